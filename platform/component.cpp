@@ -1,0 +1,147 @@
+#include "platform/component.h"
+
+#include "platform/exception.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <typeinfo>
+
+std::string TPersistent::ClassName() const {
+  const char *mangled = typeid(*this).name();
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                   &std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+void TPersistent::AssignTo(TPersistent &dest) const {
+  throw EConvertError("Cannot assign a " + ClassName() + " to a " + dest.ClassName());
+}
+
+void TPersistent::DefineProperties(TFiler &) {}
+
+void TPersistent::Assign(const TPersistent *source) {
+  if (source)
+    source->AssignTo(*this);
+  else
+    throw EConvertError("Cannot assign a nil to a " + ClassName());
+}
+
+bool IsValidIdent(const std::string &name) {
+  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !alpha(name[0]))
+    return false;
+  return std::all_of(name.begin() + 1, name.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
+}
+
+TComponent::TComponent(TComponent *owner) : m_Owner(owner) {}
+
+TComponent::~TComponent() {
+  SetState(TComponentStateFlag::csDestroying, true);
+  NotifyFreed();
+  DestroyComponents();
+}
+
+void TComponent::DestroyComponents() {
+  while (!m_Components.empty()) {
+    // Detach first so that lookups during the child's destruction never find it; the child
+    // still names this owner and tells it of its removal from its own destructor.
+    std::unique_ptr<TComponent> child = std::move(m_Components.back());
+    m_Components.pop_back();
+    child.reset();
+  }
+}
+
+void TComponent::NotifyFreed() {
+  // Each side may drop itself from the list while being told, so work on a copy.
+  const std::vector<TComponent *> notifies = std::move(m_FreeNotifies);
+  m_FreeNotifies.clear();
+  for (TComponent *other : notifies) {
+    other->ForgetNotifier(this);
+    other->Notification(this, TOperation::opRemove);
+  }
+  if (m_Owner)
+    m_Owner->Notification(this, TOperation::opRemove);
+}
+
+void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
+  component->m_Owner = this;
+  TComponent *raw = component.get();
+  m_Components.push_back(std::move(component));
+  Notification(raw, TOperation::opInsert);
+}
+
+std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent *component) {
+  auto it = std::find_if(m_Components.begin(), m_Components.end(),
+                         [&](const auto &owned) { return owned.get() == component; });
+  if (it == m_Components.end())
+    return nullptr;
+  std::unique_ptr<TComponent> released = std::move(*it);
+  m_Components.erase(it);
+  released->m_Owner = nullptr;
+  Notification(component, TOperation::opRemove);
+  return released;
+}
+
+void TComponent::DestroyComponent(TComponent *component) { RemoveComponent(component).reset(); }
+
+int TComponent::ComponentIndex() const {
+  if (!m_Owner)
+    return -1;
+  for (int i = 0; i < m_Owner->ComponentCount(); ++i)
+    if (m_Owner->Components(i) == this)
+      return i;
+  return -1;
+}
+
+TComponent *TComponent::FindComponent(const std::string &name) const {
+  if (name.empty())
+    return nullptr;
+  for (const auto &component : m_Components)
+    if (component->Name() == name)
+      return component.get();
+  return nullptr;
+}
+
+void TComponent::SetName(const std::string &name) {
+  if (name == m_Name)
+    return;
+  if (!name.empty() && !IsValidIdent(name))
+    throw Exception("'" + name + "' is not a valid component name");
+  if (m_Owner) {
+    TComponent *other = m_Owner->FindComponent(name);
+    if (other && other != this)
+      throw Exception("A component named " + name + " already exists");
+  }
+  m_Name = name;
+}
+
+void TComponent::SetState(TComponentStateFlag flag, bool on) {
+  const uint32_t bit = 1u << static_cast<int>(flag);
+  m_State = on ? (m_State | bit) : (m_State & ~bit);
+}
+
+void TComponent::FreeNotification(TComponent *component) {
+  if (!component || component == this)
+    return;
+  if (std::find(m_FreeNotifies.begin(), m_FreeNotifies.end(), component) == m_FreeNotifies.end())
+    m_FreeNotifies.push_back(component);
+  if (std::find(component->m_FreeNotifies.begin(), component->m_FreeNotifies.end(), this) ==
+      component->m_FreeNotifies.end())
+    component->m_FreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent *component) {
+  if (!component)
+    return;
+  ForgetNotifier(component);
+  component->ForgetNotifier(this);
+}
+
+void TComponent::ForgetNotifier(TComponent *component) {
+  std::erase(m_FreeNotifies, component);
+}
+
+void TComponent::Notification(TComponent *, TOperation) {}
+
+void TComponent::Loaded() { SetState(TComponentStateFlag::csLoading, false); }
