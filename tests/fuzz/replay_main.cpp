@@ -1,0 +1,26 @@
+// Replays every file of the corpus folders given on the command line through the fuzz entry
+// point, so that each case a fuzzer once found stays a plain regression test.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+int main(int argc, char **argv) {
+  int replayed = 0;
+  for (int i = 1; i < argc; ++i) {
+    for (const auto &entry : std::filesystem::directory_iterator(argv[i])) {
+      if (!entry.is_regular_file())
+        continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+      ++replayed;
+    }
+  }
+  std::printf("replayed %d cases\n", replayed);
+  return replayed > 0 ? 0 : 1;
+}
