@@ -1,18 +1,14 @@
 #include "platform/component.h"
 
 #include "platform/exception.h"
+#include "platform/properties.h"
 
 #include <algorithm>
-#include <cxxabi.h>
 #include <typeinfo>
 
-std::string TPersistent::ClassName() const {
-  const char *mangled = typeid(*this).name();
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                   &std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
-}
+std::string TPersistent::ClassName() const { return ClassNameOf(typeid(*this)); }
+
+void TPersistent::PublishProperties(TPropertyPublisher &) {}
 
 void TPersistent::AssignTo(TPersistent &dest) const {
   throw EConvertError("Cannot assign a " + ClassName() + " to a " + dest.ClassName());
@@ -145,3 +141,19 @@ void TComponent::ForgetNotifier(TComponent *component) {
 void TComponent::Notification(TComponent *, TOperation) {}
 
 void TComponent::Loaded() { SetState(TComponentStateFlag::csLoading, false); }
+
+void TComponent::PublishProperties(TPropertyPublisher &publisher) {
+  TPersistent::PublishProperties(publisher);
+  publisher.Property("Name", this, &TComponent::Name, &TComponent::SetName).Stored(false);
+  publisher.Property("Tag", this, &TComponent::Tag, &TComponent::SetTag).Default(0);
+}
+
+void TComponent::SetParentComponent(TComponent *) {}
+
+void TComponent::GetChildren(const std::function<void(TComponent &)> &proc, TComponent &root) {
+  if (&root != this)
+    return;
+  for (const auto &component : m_Components)
+    if (!component->HasParent())
+      proc(*component);
+}

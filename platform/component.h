@@ -4,14 +4,20 @@
 // description. TComponent adds an owner that owns it, a Name, a Tag, and free notifications:
 // a component that holds a plain pointer to another asks to be told when that one goes away.
 // An owner keeps its components as unique_ptrs and destroys them, newest first, when it dies.
+//
+// Both show their state through PublishProperties (platform/properties.h) and, for values
+// they encode themselves, DefineProperties (platform/filer.h); the description writer and
+// reader (platform/description.h) use nothing else.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TFiler;
+class TPropertyPublisher;
 
 class TPersistent {
 public:
@@ -27,6 +33,8 @@ public:
   // Binary properties that the class writes itself (for example "Coordinates").
   virtual void DefineProperties(TFiler &filer);
   virtual void Assign(const TPersistent *source);
+  // Adds this class's published properties; overrides call their base class first.
+  virtual void PublishProperties(TPropertyPublisher &publisher);
 
   // The object this one belongs to, used to build property paths; nullptr at the top.
   virtual TPersistent *GetOwner() const { return nullptr; }
@@ -77,8 +85,24 @@ public:
 
   // Called for owned components being inserted or removed and for free notifications.
   virtual void Notification(TComponent *component, TOperation operation);
-  // The end of loading a description: every reference in it has been resolved.
+  // The end of loading a description: every reference in it has been resolved. Clears
+  // csLoading; overrides call the base.
   virtual void Loaded();
+
+  // Publishes Tag (default 0). Name is published but not stored: the description carries it
+  // in the object's header.
+  void PublishProperties(TPropertyPublisher &publisher) override;
+
+  // The tree a description is written in. A component that has a parent (a scene object in
+  // its scene, a control in its window) is written inside its parent's block; the others
+  // inside their owner's block. GetChildren passes the components written inside this one;
+  // the base passes, when this is the root being written, its owned components that have no
+  // parent. SetParentComponent is called by the reader on every component it creates, with
+  // the component whose block encloses it (the root for top-level blocks).
+  virtual bool HasParent() const { return false; }
+  virtual TComponent *GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent *parent);
+  virtual void GetChildren(const std::function<void(TComponent &)> &proc, TComponent &root);
 
 protected:
   // Destroys the owned components now, newest first, while the derived parts of this one
