@@ -1,0 +1,25 @@
+// OpenGL rendering contexts of the window system: GLX for windows, EGL for off-screen surfaces.
+//
+// A context is created for a device context whose pixel format is set, and always shares display
+// lists and textures with the process's first live context of the same kind and display, so
+// that all viewers share their lists. Handles are small positive integers; the creator owns the
+// handle and gives it back with DeleteContext. Every call goes through the entry-point table.
+//
+// Each function that can fail records the reason as this thread's last error, which
+// LastGLPlatformError turns into the platform's OS error.
+#pragma once
+
+#include "platform/device_context.h"
+#include "platform/exception.h"
+
+// 0 on failure. Layers other than 0 (overlay or underlay planes) exist only where GLX offers
+// a visual of that level.
+HGLRC CreateLayerContext(HDC dc, int layer);
+// Makes the pair current on this thread; (0, 0) releases whatever context is current.
+bool MakeCurrent(HDC dc, HGLRC rc);
+bool DeleteContext(HGLRC rc);
+bool SwapBuffers(HDC dc);
+
+// The last failure of this thread's device-context, pixel-format or context calls:
+// "System Error.  Code: <n>.\n<text>", or the generic text when no code is known.
+EOSError LastGLPlatformError();
