@@ -1,0 +1,143 @@
+#include "picture_samples.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+TSampleColor SampleColor(int x, int y) {
+  return {static_cast<uint8_t>(x * 50 + 10), static_cast<uint8_t>(y * 60 + 20),
+          static_cast<uint8_t>((x + y) * 15 + 100), static_cast<uint8_t>(255 - x - 10 * y)};
+}
+
+void PutLe16(TBytes &bytes, size_t at, uint32_t value) {
+  bytes[at] = value & 0xFF;
+  bytes[at + 1] = (value >> 8) & 0xFF;
+}
+
+void PutLe32(TBytes &bytes, size_t at, uint32_t value) {
+  PutLe16(bytes, at, value & 0xFFFF);
+  PutLe16(bytes, at + 2, value >> 16);
+}
+
+void PutBe32(TBytes &bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + i] = (value >> (24 - 8 * i)) & 0xFF;
+}
+
+TBytes MakeBmp(int width, int height, int bitsPerPixel, bool topDown) {
+  const int paletteSize = bitsPerPixel == 8 ? width * height : 0;
+  const int rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+  const size_t offset = 14 + 40 + 4 * paletteSize;
+  TBytes bytes(offset + size_t(rowBytes) * height, 0);
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutLe32(bytes, 2, static_cast<uint32_t>(bytes.size()));
+  PutLe32(bytes, 10, static_cast<uint32_t>(offset));
+  PutLe32(bytes, 14, 40);
+  PutLe32(bytes, 18, width);
+  PutLe32(bytes, 22, static_cast<uint32_t>(topDown ? -height : height));
+  PutLe16(bytes, 26, 1);
+  PutLe16(bytes, 28, bitsPerPixel);
+  PutLe32(bytes, 46, paletteSize);
+  for (int y = 0; y < height; ++y) {
+    const int fileRow = topDown ? y : height - 1 - y;
+    uint8_t *row = &bytes[offset + size_t(fileRow) * rowBytes];
+    for (int x = 0; x < width; ++x) {
+      const TSampleColor c = SampleColor(x, y);
+      if (bitsPerPixel == 8) {
+        // Palette entry i holds pixel i's colour: B, G, R, reserved.
+        const int index = y * width + x;
+        uint8_t *entry = &bytes[14 + 40 + 4 * index];
+        entry[0] = c.B, entry[1] = c.G, entry[2] = c.R;
+        row[x] = static_cast<uint8_t>(index);
+      } else {
+        uint8_t *pixel = row + x * (bitsPerPixel / 8);
+        pixel[0] = c.B, pixel[1] = c.G, pixel[2] = c.R;
+        if (bitsPerPixel == 32)
+          pixel[3] = c.A;
+      }
+    }
+  }
+  return bytes;
+}
+
+TBytes MakeTga(int width, int height, int bitsPerPixel) {
+  TBytes bytes(18, 0);
+  bytes[2] = 2; // uncompressed true colour
+  PutLe16(bytes, 12, width);
+  PutLe16(bytes, 14, height);
+  bytes[16] = static_cast<uint8_t>(bitsPerPixel);
+  bytes[17] = 0x20 | (bitsPerPixel == 32 ? 8 : 0); // rows top first; alpha bits
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const TSampleColor c = SampleColor(x, y);
+      bytes.insert(bytes.end(), {c.B, c.G, c.R});
+      if (bitsPerPixel == 32)
+        bytes.push_back(c.A);
+    }
+  return bytes;
+}
+
+TBytes MakeGif(int width, int height) {
+  const int count = width * height;
+  if (count >= 256)
+    throw std::invalid_argument("MakeGif: too many pixels");
+  TBytes bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0xF7, 0, 0};
+  PutLe16(bytes, 6, width);
+  PutLe16(bytes, 8, height);
+  // A 256-entry global palette: entry i is pixel i's colour.
+  for (int i = 0; i < 256; ++i) {
+    const TSampleColor c = i < count ? SampleColor(i % width, i / width) : TSampleColor{0, 0, 0, 0};
+    bytes.insert(bytes.end(), {c.R, c.G, c.B});
+  }
+  bytes.insert(bytes.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  PutLe16(bytes, bytes.size() - 5, width);
+  PutLe16(bytes, bytes.size() - 3, height);
+  // LZW with 8-bit literals: a clear code before every pair of literals keeps every code 9
+  // bits wide, so no string table is needed.
+  const int minimumCodeSize = 8, clear = 256, end = 257;
+  std::vector<int> codes;
+  for (int i = 0; i < count; ++i) {
+    if (i % 2 == 0)
+      codes.push_back(clear);
+    codes.push_back(i);
+  }
+  codes.push_back(end);
+  TBytes data;
+  uint32_t bits = 0;
+  int bitCount = 0;
+  for (const int code : codes) {
+    bits |= static_cast<uint32_t>(code) << bitCount;
+    bitCount += 9;
+    while (bitCount >= 8) {
+      data.push_back(bits & 0xFF);
+      bits >>= 8;
+      bitCount -= 8;
+    }
+  }
+  if (bitCount > 0)
+    data.push_back(bits & 0xFF);
+  bytes.push_back(minimumCodeSize);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t length = std::min<size_t>(255, data.size() - at);
+    bytes.push_back(static_cast<uint8_t>(length));
+    bytes.insert(bytes.end(), data.begin() + at, data.begin() + at + length);
+  }
+  bytes.insert(bytes.end(), {0x00, 0x3B});
+  return bytes;
+}
+
+void WriteBytes(const std::string &path, const TBytes &bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out)
+    throw std::runtime_error("cannot write " + path);
+}
+
+TBytes ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("cannot read " + path);
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

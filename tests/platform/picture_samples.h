@@ -1,0 +1,33 @@
+// Small picture files built byte by byte, so that the picture tests and the fuzz corpus do not
+// depend on the writer they check. Every sample pixel differs from its neighbours, so a
+// flipped row order, a swapped channel or a lost row padding shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using TBytes = std::vector<uint8_t>;
+
+struct TSampleColor {
+  uint8_t R, G, B, A;
+  bool operator==(const TSampleColor &) const = default;
+};
+
+// The colour of pixel (x, y) of every sample picture, y = 0 being the top row.
+TSampleColor SampleColor(int x, int y);
+
+// A BMP with a 40-byte header; bitsPerPixel 8 (palette), 24 or 32 (alpha from SampleColor).
+TBytes MakeBmp(int width, int height, int bitsPerPixel, bool topDown);
+// An uncompressed true-colour TGA, 24 or 32 bits per pixel, rows top first.
+TBytes MakeTga(int width, int height, int bitsPerPixel);
+// A GIF whose palette holds the sample colours; width * height must stay below 256.
+TBytes MakeGif(int width, int height);
+
+// The header fields at the offsets where BMP keeps them, for building broken files.
+void PutLe16(TBytes &bytes, size_t at, uint32_t value);
+void PutLe32(TBytes &bytes, size_t at, uint32_t value);
+void PutBe32(TBytes &bytes, size_t at, uint32_t value);
+
+void WriteBytes(const std::string &path, const TBytes &bytes);
+TBytes ReadBytes(const std::string &path);
