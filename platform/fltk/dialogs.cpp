@@ -1,0 +1,49 @@
+#include "platform/dialogs.h"
+
+#include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/fltk/message_box.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+
+#include <string>
+
+namespace {
+
+// The text of the box on screen; boxes nest (an error box over a message box), so each call
+// restores the one it covered.
+const std::string *g_ShownText = nullptr;
+
+int CopyShownText(int event) {
+  if (event != FL_SHORTCUT || !g_ShownText || !Fl::modal())
+    return 0;
+  if (!(Fl::event_state() & FL_CTRL) || Fl::event_key() != 'c')
+    return 0;
+  Fl::copy(g_ShownText->data(), static_cast<int>(g_ShownText->size()), 1);
+  return 1;
+}
+
+} // namespace
+
+void RunMessageBox(TMessageBoxKind kind, const std::string &utf8Text) {
+  static const bool handlerInstalled = [] {
+    Fl::add_handler(CopyShownText);
+    return true;
+  }();
+  (void)handlerInstalled;
+  // The reference desktop's boxes say OK, not Close.
+  fl_close = "OK";
+  const std::string title = Application ? Cp1251ToUtf8(Application->Title()) : std::string();
+  fl_message_title(title.c_str());
+
+  const std::string *covered = g_ShownText;
+  g_ShownText = &utf8Text;
+  if (kind == TMessageBoxKind::mbError)
+    fl_alert("%s", utf8Text.c_str());
+  else
+    fl_message("%s", utf8Text.c_str());
+  g_ShownText = covered;
+}
+
+void ShowMessage(const std::string &text) { RunMessageBox(TMessageBoxKind::mbInformation, Cp1251ToUtf8(text)); }

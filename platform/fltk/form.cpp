@@ -1,0 +1,263 @@
+#include "platform/form.h"
+
+#include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/fltk/protected_call.h"
+#include "platform/menus.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMenuBarHeight = 25;
+
+Atom InternAtom(const char *name) { return XInternAtom(fl_display, name, False); }
+
+// A window manager that follows the desktop conventions announces itself on the root window.
+bool WindowManagerRuns() {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char *data = nullptr;
+  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen),
+                                        InternAtom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data);
+  const bool found = status == Success && type == XA_WINDOW && count == 1;
+  if (data)
+    XFree(data);
+  return found;
+}
+
+} // namespace
+
+// The toolkit's window behind a form: a menu bar on top and the client area below it, which
+// takes every change of size.
+class TFormWindow : public Fl_Double_Window {
+public:
+  explicit TFormWindow(TForm &form)
+      : Fl_Double_Window((Fl_Group::current(nullptr), form.Left()), form.Top(), form.Width(), form.Height()),
+        m_Form(form) {
+    m_Client = new Fl_Group(0, 0, w(), h());
+    m_Client->end();
+    end();
+    resizable(m_Client);
+    callback([](Fl_Widget *, void *data) {
+      auto *owner = static_cast<TForm *>(data);
+      CallProtected(owner, [owner] { owner->Close(); });
+    }, &form);
+  }
+
+  ~TFormWindow() override {
+    if (m_MenuBar)
+      m_MenuBar->menu(nullptr);
+  }
+
+  void resize(int x, int y, int width, int height) override {
+    Fl_Double_Window::resize(x, y, width, height);
+    m_Form.WindowResized(x, y, width, height);
+  }
+
+  // Rebuilds the menu bar from the form's menu; no menu, no bar.
+  void SetMenu(const TMainMenu *menu) {
+    if (m_MenuBar)
+      m_MenuBar->menu(nullptr);
+    m_Items.clear();
+    m_Labels.clear();
+    if (menu)
+      AddItems(menu->Items());
+    if (menu && !m_MenuBar) {
+      m_MenuBar = new Fl_Menu_Bar(0, 0, w(), kMenuBarHeight);
+      add(m_MenuBar);
+    } else if (!menu && m_MenuBar) {
+      remove(m_MenuBar);
+      delete m_MenuBar;
+      m_MenuBar = nullptr;
+    }
+    if (m_MenuBar) {
+      m_Items.push_back({});
+      m_MenuBar->menu(m_Items.data());
+    }
+    const int top = m_MenuBar ? kMenuBarHeight : 0;
+    m_Client->resize(0, top, w(), h() - top);
+    redraw();
+  }
+
+private:
+  void AddItems(const TMenuItem &parent) {
+    for (int i = 0; i < parent.Count(); ++i) {
+      TMenuItem *item = parent.Items(i);
+      // The toolkit reads "&" in labels as the reference desktop does.
+      const std::string &label = m_Labels.emplace_back(Cp1251ToUtf8(item->Caption()));
+      Fl_Menu_Item entry{};
+      entry.text = label.c_str();
+      if (item->Count() > 0) {
+        entry.flags = FL_SUBMENU;
+        m_Items.push_back(entry);
+        AddItems(*item);
+        m_Items.push_back({});
+      } else {
+        entry.callback_ = [](Fl_Widget *, void *data) {
+          auto *chosen = static_cast<TMenuItem *>(data);
+          CallProtected(chosen, [chosen] { chosen->Click(); });
+        };
+        entry.user_data_ = item;
+        m_Items.push_back(entry);
+      }
+    }
+  }
+
+  TForm &m_Form;
+  Fl_Group *m_Client = nullptr;
+  Fl_Menu_Bar *m_MenuBar = nullptr;
+  std::vector<Fl_Menu_Item> m_Items;
+  std::deque<std::string> m_Labels; // the items point into these
+};
+
+TForm::TForm(TComponent *owner) : TComponent(owner), m_Window(std::make_unique<TFormWindow>(*this)) {}
+
+TForm::~TForm() {
+  SetState(TComponentStateFlag::csDestroying, true);
+  // The components may still talk to the window (a menu item detaching from the bar).
+  DestroyComponents();
+  SetMenu(nullptr);
+}
+
+void TForm::SetCaption(const std::string &caption) {
+  m_Caption = caption;
+  m_Window->copy_label(Cp1251ToUtf8(caption).c_str());
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  m_Left = left;
+  m_Top = top;
+  m_Width = width;
+  m_Height = height;
+  if (m_WindowState == TWindowState::wsNormal)
+    m_Window->resize(left, top, width, height);
+}
+
+void TForm::WindowResized(int left, int top, int width, int height) {
+  // While maximized the restored bounds stay as they are.
+  if (m_WindowState != TWindowState::wsNormal)
+    return;
+  m_Left = left;
+  m_Top = top;
+  m_Width = width;
+  m_Height = height;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  if (state == m_WindowState)
+    return;
+  m_WindowState = state;
+  if (!m_Window->shown())
+    return;
+  switch (state) {
+  case TWindowState::wsNormal:
+    if (!m_Window->visible())
+      m_Window->show();
+    m_Window->resize(m_Left, m_Top, m_Width, m_Height);
+    break;
+  case TWindowState::wsMinimized:
+    m_Window->iconize();
+    break;
+  case TWindowState::wsMaximized:
+    Show();
+    break;
+  }
+}
+
+void TForm::Show() {
+  using enum TWindowState;
+  if (m_WindowState == wsMinimized) {
+    m_Window->iconize();
+    return;
+  }
+  if (m_WindowState == wsNormal) {
+    m_Window->show();
+    return;
+  }
+  fl_open_display();
+  const bool managed = WindowManagerRuns();
+  if (!managed) {
+    // Nobody else will size the window: cover the work area ourselves.
+    int x = 0, y = 0, width = 0, height = 0;
+    Fl::screen_work_area(x, y, width, height, m_Left, m_Top);
+    m_Window->resize(x, y, width, height);
+  }
+  m_Window->show();
+  const Window xid = fl_xid(m_Window.get());
+  Atom states[] = {InternAtom("_NET_WM_STATE_MAXIMIZED_VERT"), InternAtom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+  if (managed) {
+    // A mapped window asks the window manager; it keeps the restored bounds for un-maximizing.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = InternAtom("_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] = static_cast<long>(states[0]);
+    event.xclient.data.l[2] = static_cast<long>(states[1]);
+    event.xclient.data.l[3] = 1; // requested by an application
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else {
+    XChangeProperty(fl_display, xid, InternAtom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(states), 2);
+  }
+  XFlush(fl_display);
+}
+
+void TForm::Hide() { m_Window->hide(); }
+
+bool TForm::Visible() const { return m_Window->shown() && m_Window->visible(); }
+
+void TForm::Close() {
+  if (Application && Application->MainForm() == this)
+    Application->Terminate();
+  else
+    Hide();
+}
+
+void TForm::AfterConstruction() {
+  if (OnCreate)
+    OnCreate(this);
+}
+
+void TForm::SetMenu(TMainMenu *menu) {
+  if (menu == m_Menu)
+    return;
+  if (m_Menu) {
+    m_Menu->SetForm(nullptr);
+    RemoveFreeNotification(m_Menu);
+  }
+  m_Menu = menu;
+  if (m_Menu) {
+    m_Menu->SetForm(this);
+    FreeNotification(m_Menu);
+  }
+  MenuChanged();
+}
+
+void TForm::MenuChanged() {
+  if (!HasState(TComponentStateFlag::csDestroying))
+    m_Window->SetMenu(m_Menu);
+}
+
+void TForm::Notification(TComponent *component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == m_Menu) {
+    m_Menu = nullptr;
+    MenuChanged();
+  }
+}

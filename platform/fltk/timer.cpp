@@ -1,0 +1,58 @@
+#include "platform/timer.h"
+
+#include "platform/fltk/protected_call.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+
+TTimer::TTimer(TComponent *owner) : TComponent(owner) { UpdateTimer(); }
+
+TTimer::~TTimer() {
+  if (m_Scheduled)
+    Fl::remove_timeout(Tick, this);
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == m_Enabled)
+    return;
+  m_Enabled = enabled;
+  UpdateTimer();
+}
+
+void TTimer::SetInterval(uint32_t interval) {
+  if (interval == m_Interval)
+    return;
+  m_Interval = interval;
+  UpdateTimer();
+}
+
+uint32_t TTimer::EffectiveInterval() const {
+  if (!m_Enabled || m_Interval == 0)
+    return 0;
+  return std::max(m_Interval, kMinimumInterval);
+}
+
+void TTimer::UpdateTimer() {
+  // Like a new timer on the reference desktop, a changed one starts a full period from now.
+  if (m_Scheduled)
+    Fl::remove_timeout(Tick, this);
+  const uint32_t period = EffectiveInterval();
+  m_Scheduled = period != 0;
+  if (m_Scheduled)
+    Fl::add_timeout(period / 1000.0, Tick, this);
+}
+
+void TTimer::Tick(void *data) {
+  auto *timer = static_cast<TTimer *>(data);
+  // The frame that the previous tick asked for comes before this tick's changes.
+  Fl::flush();
+  // Scheduled before the handler runs, so that the handler can stop or change the timer.
+  Fl::repeat_timeout(timer->EffectiveInterval() / 1000.0, Tick, timer);
+  CallProtected(timer, [timer] { timer->Timer(); });
+}
+
+void TTimer::Timer() {
+  if (OnTimer)
+    OnTimer(this);
+}
