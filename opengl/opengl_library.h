@@ -11,6 +11,11 @@
 
 #include <string>
 
+// Masks every floating-point exception and rounds to nearest, so that driver code and the
+// vector arithmetic never trap. Runs at static initialisation of the binding; calling it again
+// is harmless.
+void MaskFloatingPointExceptions();
+
 // Unloads, then opens the GL library and the GLU library by these names (and libEGL.so.1 when
 // present, for off-screen contexts). True when both opened, with the core table filled; else
 // both handles are 0 again.

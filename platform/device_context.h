@@ -31,7 +31,7 @@ constexpr int OBJ_ENHMETADC = 12;
 HDC CreateWindowDC(_XDisplay *display, unsigned long window);
 
 // An off-screen device context of the given size in pixels. Its surface is created when its
-// pixel format is set. 0 when the EGL library or Mesa's surfaceless platform is missing.
+// pixel format is set, which fails when libEGL or Mesa's surfaceless platform is missing.
 HDC CreateOffscreenDC(int width, int height);
 
 // Gives a handle back; its off-screen surface, if any, is destroyed. Unknown handles are ignored.

@@ -23,3 +23,5 @@ bool SwapBuffers(HDC dc);
 // The last failure of this thread's device-context, pixel-format or context calls:
 // "System Error.  Code: <n>.\n<text>", or the generic text when no code is known.
 EOSError LastGLPlatformError();
+// Records a failure as this thread's last error (also used by the library loader).
+void SetLastGLPlatformError(int code, const std::string &description);

@@ -61,8 +61,7 @@ int ChoosePixelFormat(HDC dc, const TPixelFormatDescriptor &descriptor);
 // Binds the format to the device context: an off-screen context gets its surface here; a window
 // accepts only the format of its own visual. False on failure (see LastGLPlatformError).
 bool SetPixelFormat(HDC dc, int format, const TPixelFormatDescriptor &descriptor);
-// Fills the descriptor from the format's real attributes; returns the number of formats known
-// to the process, 0 for an unknown format.
+// Fills the descriptor from the format's real attributes; returns the format, 0 when unknown.
 int DescribePixelFormat(HDC dc, int format, unsigned size, TPixelFormatDescriptor &descriptor);
 // The format bound to the device context; 0 when none is.
 int GetPixelFormat(HDC dc);
