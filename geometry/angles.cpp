@@ -27,16 +27,19 @@ void SineCosineExt(long double angle, long double &sine, long double &cosine) {
 float ArcCosine(float x) { return std::atan2(std::sqrt(1 - x * x), x); }
 
 float WrapDegrees(float angle) {
-  constexpr long double inverse360 = 1.0L / 360;
+  // n counts whole turns from −180 up to the angle. Truncating (the quotient is above 2 here,
+  // so that is rounding down) keeps a − 360·n within [−180, 180); rounding to nearest would
+  // throw half of all angles beyond ±540 a further turn out, 721 to −359. Dividing instead
+  // of multiplying by 1/360 keeps whole turns exact in every rounding mode.
   const long double a = angle;
   if (a > 180) {
     if (a > 540)
-      return static_cast<float>(a - 360.0L * static_cast<long double>(RoundToInt64((a + 180) * inverse360)));
+      return static_cast<float>(a - 360.0L * static_cast<long double>(TruncToInt64((a + 180) / 360)));
     return angle - 360;
   }
   if (a < -180) {
     if (a < -540)
-      return static_cast<float>(a + 360.0L * static_cast<long double>(RoundToInt64((180 - a) * inverse360)));
+      return static_cast<float>(a + 360.0L * static_cast<long double>(TruncToInt64((180 - a) / 360)));
     return angle + 360;
   }
   return angle;

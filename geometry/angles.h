@@ -18,7 +18,9 @@ void SineCosineExt(long double angle, long double &sine, long double &cosine);
 // atan2(√(1 − x²), x), in [0, π]; not-a-number outside [−1, 1], so clamp first.
 float ArcCosine(float x);
 
-// Brings an angle in degrees back to about [−180, 180]; either edge may come out.
+// Brings an angle in degrees back to [−180, 180] with as little work as possible: one turn
+// added or taken away up to ±540, whole turns beyond. Either edge may come out (900 gives
+// −180, −540 gives −180, −900 gives 180).
 float WrapDegrees(float angle);
 
 // min if value < min; otherwise max if value > max; otherwise value. The minimum is tested
