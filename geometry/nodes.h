@@ -1,0 +1,74 @@
+// The outline of a polygon or line object: an owned collection of X, Y, Z points.
+//
+// TGLNodes is owned by its scene object (the collection's owner) and owns its TGLNode items.
+// Setting a coordinate of a node calls NodesChanged, which, outside BeginUpdate/EndUpdate
+// brackets, signals the owning component (SignalChange with the collection as sender); an
+// EndUpdate that closes the last bracket signals once.
+//
+// RenderTessellated draws the outline as one filled polygon through the GLU tessellator of the
+// entry-point table, optionally smoothed by a cubic spline through the nodes. It needs a
+// current rendering context.
+#pragma once
+
+#include "geometry/spline.h"
+#include "geometry/vector_types.h"
+#include "platform/collection.h"
+
+#include <memory>
+#include <string>
+
+class TGLUpdateAbleComponent;
+
+class TGLNode : public TCollectionItem {
+public:
+  explicit TGLNode(TCollection *collection);
+
+  // Copies all four components of another TGLNode, without a report; any other source
+  // raises EConvertError.
+  void Assign(const TPersistent *source) override;
+  void PublishProperties(TPropertyPublisher &publisher) override;
+  // "x; y; z" with four decimals each.
+  std::string DisplayName() const override;
+
+  float X() const { return m_Coords[0]; }
+  float Y() const { return m_Coords[1]; }
+  float Z() const { return m_Coords[2]; }
+  void SetX(float value) { SetCoordinate(0, value); }
+  void SetY(float value) { SetCoordinate(1, value); }
+  void SetZ(float value) { SetCoordinate(2, value); }
+  // Stores component index (0..2) and tells the collection.
+  void SetCoordinate(int index, float value);
+
+  // X, Y, Z and a fourth component that only assignment changes.
+  const TVector4 &Values() const { return m_Coords; }
+
+private:
+  TVector4 m_Coords{};
+};
+
+class TGLNodes : public TCollection {
+public:
+  // Items are TGLNode unless the factory makes a class derived from it.
+  explicit TGLNodes(TPersistent *owner, TItemFactory factory = ItemFactory<TGLNode>());
+
+  void EndUpdate() override;
+  // Signals the owning component, unless an update bracket is open or the owner is not one.
+  virtual void NodesChanged();
+
+  TGLNode &Items(int index) const { return ItemsAs<TGLNode>(index); }
+  TGLNode &Add() { return static_cast<TGLNode &>(TCollection::Add()); }
+
+  // A spline through the X, Y and Z of the nodes, in order; the caller owns it.
+  std::unique_ptr<TCubicSpline> MakeSpline() const;
+
+  // Draws the outline as one filled polygon; nothing with fewer than 3 nodes. Textured: each
+  // vertex also gets its x, y as texture coordinates. normal: sent as the current normal and
+  // the polygon normal when given. divisions > 1: the outline follows the spline with that
+  // many steps between two nodes. reversed: the nodes are fed from last to first.
+  // A tessellation error raises a failed assertion "<number>: <GLU's text>" once the polygon
+  // is finished.
+  void RenderTessellated(bool textured, const TVector3 *normal, int divisions, bool reversed) const;
+
+private:
+  TGLUpdateAbleComponent *m_OwnerComponent;
+};
