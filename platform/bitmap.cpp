@@ -8,13 +8,15 @@
 
 namespace {
 
-TGraphicFormat FormatOfFileName(const std::string &fileName) {
+// action is "read" or "save", for the message.
+TGraphicFormat FormatOfFileName(const std::string &fileName, const char *action) {
   const auto format = GraphicFormatFromFileName(fileName);
   if (!format) {
     const auto dot = fileName.find_last_of('.');
     const auto separator = fileName.find_last_of("/\\");
     const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
-    throw EInvalidGraphic("Unknown picture file extension (" + (hasExtension ? fileName.substr(dot) : "") + ")");
+    throw EInvalidGraphic(std::string("Cannot ") + action + " picture \"" + NativePath(fileName) +
+                          "\": unknown picture file extension (" + (hasExtension ? fileName.substr(dot) : "") + ")");
   }
   return *format;
 }
@@ -58,7 +60,7 @@ const uint8_t *TBitmap::ScanLine(int row) const {
 }
 
 void TBitmap::LoadFromFile(const std::string &fileName) {
-  const TGraphicFormat format = FormatOfFileName(fileName);
+  const TGraphicFormat format = FormatOfFileName(fileName, "read");
   const std::vector<uint8_t> bytes = ReadFileBytes(fileName, MaxPictureFileSize);
   LoadFromMemory(bytes.data(), bytes.size(), format, NativePath(fileName));
 }
@@ -88,7 +90,7 @@ std::vector<uint8_t> TBitmap::SaveToMemory(TGraphicFormat format, const std::str
 }
 
 void TBitmap::SaveToFile(const std::string &fileName) const {
-  const TGraphicFormat format = FormatOfFileName(fileName);
+  const TGraphicFormat format = FormatOfFileName(fileName, "save");
   WriteFileBytes(fileName, SaveToMemory(format, NativePath(fileName)));
 }
 

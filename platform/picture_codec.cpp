@@ -138,7 +138,20 @@ TDeclaredSize CheckPng(const uint8_t *data, size_t size, const std::string &file
     Fail(fileName, "the PNG header is missing");
   const TDeclaredSize declared{ReadBe32(data + 16), ReadBe32(data + 20)};
   CheckDeclaredSize(fileName, declared);
-  return declared;
+  // The decoder sizes its buffer for compressed data by the chunk lengths the file states,
+  // so every chunk must lie inside the file, up to the closing IEND.
+  size_t at = 8;
+  while (true) {
+    if (at + 12 > size)
+      Fail(fileName, "the PNG file is truncated");
+    const uint64_t length = ReadBe32(data + at);
+    if (length > size - at - 12)
+      Fail(fileName, "the PNG file is truncated: a chunk of " + std::to_string(length) +
+                         " bytes runs past its end");
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+      return declared;
+    at += 12 + length;
+  }
 }
 
 TDeclaredSize CheckGif(const uint8_t *data, size_t size, const std::string &fileName) {

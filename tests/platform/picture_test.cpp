@@ -312,13 +312,17 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
        "100000 x 100000 pixels is more than the limit"},
       {"small_claims_big.png", withBe32(withBe32(png, 16, 8000), 20, 8000), TError::graphic,
        "too small for the 64000000 pixels"},
-      {"truncated.png", cut(png, png.size() / 2), TError::graphic, "PNG data is damaged"},
+      {"truncated.png", cut(png, png.size() / 2), TError::graphic, "the PNG file is truncated"},
+      // A chunk that claims more bytes than the file holds once made the decoder reserve them.
+      {"long_chunk.png", withBe32(png, 33, 0x7FFFFFF0), TError::graphic, "a chunk of 2147483632 bytes"},
+      {"bad_zlib_header.png", [&] { TBytes b = png; b[41] = 0; return b; }(), TError::graphic,
+       "PNG data is damaged"},
       {"truncated.jpg", cut(jpeg, jpeg.size() / 2), TError::graphic, "JPEG data is truncated"},
       {"huge.jpg", hugeJpeg, TError::graphic, "65535 x 65535 pixels is more than the limit"},
       {"truncated.tga", cut(MakeTga(4, 4, 24), 40), TError::graphic, "the file is truncated"},
       {"text.gif", text, TError::graphic, "not a GIF picture"},
-      {"picture.xyz", bmp, TError::graphic, "Unknown picture file extension (.xyz)"},
-      {"no_extension", bmp, TError::graphic, "Unknown picture file extension ()"},
+      {"picture.xyz", bmp, TError::graphic, "unknown picture file extension (.xyz)"},
+      {"no_extension", bmp, TError::graphic, "unknown picture file extension ()"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,10 +355,7 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
     } catch (const EInvalidGraphic &e) {
       EXPECT_EQ(c.error, TError::graphic) << e.Message();
       EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
-      // Content errors name the file they come from.
-      if (c.message.find("extension") == std::string::npos) {
-        EXPECT_NE(e.Message().find(Path(c.name)), std::string::npos) << e.Message();
-      }
+      EXPECT_NE(e.Message().find("\"" + Path(c.name) + "\""), std::string::npos) << e.Message();
     }
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(picture.Width(), 2);
