@@ -171,6 +171,18 @@ bool DeleteContext(HGLRC rc) {
   return true;
 }
 
+bool ShareLists(HGLRC shared, HGLRC rc) {
+  const TGLContextRecord *first = FindContext(shared);
+  const TGLContextRecord *second = FindContext(rc);
+  if (!first || !second)
+    return false;
+  if (first->offscreen != second->offscreen || first->display != second->display || first->screen != second->screen) {
+    SetLastGLPlatformError(EINVAL, "Contexts of different displays cannot share lists.");
+    return false;
+  }
+  return true;
+}
+
 bool SwapBuffers(HDC dc) {
   const TGLDeviceContextRecord *record = FindDeviceContext(dc);
   if (!record)

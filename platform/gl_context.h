@@ -18,6 +18,9 @@ HGLRC CreateLayerContext(HDC dc, int layer);
 // Makes the pair current on this thread; (0, 0) releases whatever context is current.
 bool MakeCurrent(HDC dc, HGLRC rc);
 bool DeleteContext(HGLRC rc);
+// Lists are shared when a context is created, never later: this only tells whether the two live
+// contexts are of one share group (same kind, display and screen), which is then always so.
+bool ShareLists(HGLRC shared, HGLRC rc);
 bool SwapBuffers(HDC dc);
 
 // The last failure of this thread's device-context, pixel-format or context calls:

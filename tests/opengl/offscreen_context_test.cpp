@@ -170,6 +170,8 @@ TEST_F(OffscreenContext, ContextsShareDisplayListsWithTheFirstLiveContext) {
   const HGLRC rc1 = NewContext(dc1);
   const HDC dc2 = NewDC();
   const HGLRC rc2 = NewContext(dc2);
+  EXPECT_TRUE(ShareLists(rc1, rc2));
+  EXPECT_FALSE(ShareLists(rc1, HGLRC{9999}));
 
   ActivateRenderingContext(dc2, rc2);
   const GLuint list = GL.glGenLists(1);
