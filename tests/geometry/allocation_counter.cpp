@@ -1,0 +1,20 @@
+#include "tests/geometry/allocation_counter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> g_Allocations{0};
+}
+
+long AllocationCount() { return g_Allocations.load(); }
+
+void *operator new(std::size_t size) {
+  ++g_Allocations;
+  if (void *p = std::malloc(size ? size : 1))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }

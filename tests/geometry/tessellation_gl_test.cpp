@@ -1,0 +1,215 @@
+// Tessellated outlines on Mesa: a self-intersecting star whose tessellation makes more new
+// vertices than it has nodes, drawn into a 64 x 64 off-screen surface.
+#include "geometry/nodes.h"
+#include "opengl/opengl12.h"
+#include "opengl/xopengl.h"
+#include "platform/exception.h"
+#include "platform/gl_context.h"
+#include "tests/support/recording_gl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+
+// An off-screen context current for the whole suite, drawing in [-1, 1] x [-1, 1] unlit white.
+struct Tessellation : ::testing::Test {
+  static inline HDC dc{};
+  static inline HGLRC rc{};
+
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(EnsureOpenGLLoaded());
+    dc = CreateOffscreenDC(kSize, kSize);
+    ASSERT_NE(dc, HDC{}) << LastGLPlatformError().Message();
+    rc = MakeRenderingContext(dc, {}, 32, 0, 0, 0, 0);
+    ActivateRenderingContext(dc, rc);
+  }
+  static void TearDownTestSuite() {
+    if (ActivationCount() > 0)
+      DeactivateRenderingContext();
+    if (rc != HGLRC{})
+      DestroyRenderingContext(rc);
+    ReleaseDC(dc);
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(ActivationCount(), 1);
+    GL.glViewport(0, 0, kSize, kSize);
+    GL.glMatrixMode(GL_PROJECTION);
+    GL.glLoadIdentity();
+    GL.glMatrixMode(GL_MODELVIEW);
+    GL.glLoadIdentity();
+    GL.glDisable(GL_LIGHTING);
+    GL.glDisable(GL_DEPTH_TEST);
+    GL.glDisable(GL_CULL_FACE);
+    GL.glColor4f(1, 1, 1, 1);
+    GL.glClearColor(0, 0, 0, 1);
+    GL.glClear(GL_COLOR_BUFFER_BIT);
+  }
+
+  std::vector<GLubyte> ReadRed() {
+    std::vector<GLubyte> rgba(kSize * kSize * 4);
+    GL.glFinish();
+    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<GLubyte> red(kSize * kSize);
+    for (int i = 0; i < kSize * kSize; ++i)
+      red[i] = rgba[4 * i];
+    return red;
+  }
+};
+
+// The heptagram {7/3}: every edge joins node i to node i + 3. Its 7 edges cross 14 times, so
+// the tessellator makes twice as many vertices as there are nodes. Winding numbers: 1 in the
+// tips, 2 in the ring inside them, 3 in the middle.
+std::vector<TVector3> Heptagram() {
+  std::vector<TVector3> points;
+  for (int i = 0; i < 7; ++i) {
+    const double angle = std::numbers::pi / 2 + 2 * std::numbers::pi * (3 * i % 7) / 7;
+    points.push_back({static_cast<float>(0.9 * std::cos(angle)), static_cast<float>(0.9 * std::sin(angle)), 0});
+  }
+  return points;
+}
+
+void Fill(TGLNodes &nodes, const std::vector<TVector3> &points) {
+  for (const TVector3 &p : points) {
+    TGLNode &node = nodes.Add();
+    node.SetX(p[0]);
+    node.SetY(p[1]);
+    node.SetZ(p[2]);
+  }
+}
+
+int WindingNumber(const std::vector<TVector3> &polygon, double x, double y) {
+  int winding = 0;
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const TVector3 &a = polygon[i];
+    const TVector3 &b = polygon[(i + 1) % polygon.size()];
+    const double side = (b[0] - a[0]) * (y - a[1]) - (x - a[0]) * (b[1] - a[1]);
+    if (a[1] <= y && b[1] > y && side > 0)
+      ++winding;
+    else if (a[1] > y && b[1] <= y && side < 0)
+      --winding;
+  }
+  return winding;
+}
+
+double DistanceToOutline(const std::vector<TVector3> &polygon, double x, double y) {
+  double best = std::numeric_limits<double>::max();
+  for (std::size_t i = 0; i < polygon.size(); ++i) {
+    const TVector3 &a = polygon[i];
+    const TVector3 &b = polygon[(i + 1) % polygon.size()];
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double t = std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    best = std::min(best, std::hypot(x - (a[0] + t * dx), y - (a[1] + t * dy)));
+  }
+  return best;
+}
+
+TEST_F(Tessellation, ASelfIntersectingStarFillsItsOddWindingRegions) {
+  const std::vector<TVector3> star = Heptagram();
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "in order");
+    SetUp();
+    TGLNodes nodes(nullptr);
+    Fill(nodes, star);
+    nodes.RenderTessellated(false, nullptr, 1, reversed);
+    ASSERT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const std::vector<GLubyte> red = ReadRed();
+    int checked = 0, mismatches = 0, lit = 0;
+    for (int py = 0; py < kSize; ++py)
+      for (int px = 0; px < kSize; ++px) {
+        const double x = (px + 0.5) * 2 / kSize - 1, y = (py + 0.5) * 2 / kSize - 1;
+        // Pixels the outline passes through may go either way.
+        if (DistanceToOutline(star, x, y) < 1.5 * 2 / kSize)
+          continue;
+        const bool inside = WindingNumber(star, x, y) % 2 != 0;
+        const bool filled = red[py * kSize + px] > 127;
+        ++checked;
+        lit += filled;
+        mismatches += inside != filled;
+      }
+    EXPECT_GT(checked, kSize * kSize / 2);
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(WindingNumber(star, 0, 0), 3) << "the fixture is the star it claims to be";
+  }
+}
+
+TEST_F(Tessellation, IntersectionsBecomeVerticesBeyondTheNodeCount) {
+  TGLNodes nodes(nullptr);
+  Fill(nodes, Heptagram());
+  RecordingGL gl(RecordingGL::TMode::Forward);
+  nodes.RenderTessellated(false, nullptr, 1, false);
+  const std::vector<std::string> vertices = gl.CallsTo("glVertex3fv");
+  const std::set<std::string> distinct(vertices.begin(), vertices.end());
+  // The 7 tips, the 7 crossings around the tips and the 7 around the middle.
+  EXPECT_EQ(distinct.size(), 21u);
+  EXPECT_EQ(gl.Count("gluNewTess"), 1u);
+  EXPECT_EQ(gl.Count("gluDeleteTess"), 1u);
+}
+
+TEST_F(Tessellation, TexturedVerticesTakeTheirXYAsTextureCoordinates) {
+  TGLNodes nodes(nullptr);
+  Fill(nodes, {{0, 0, 0}, {0.5f, 0, 0}, {0.5f, 0.25f, 0}});
+  RecordingGL gl(RecordingGL::TMode::Forward);
+  RouteTexCoordsNowhere();
+  RouteTexCoordsPlain();
+  const TVector3 normal{0, 0, 1};
+  nodes.RenderTessellated(true, &normal, 1, false);
+  RouteTexCoordsNowhere();
+
+  EXPECT_EQ(gl.CallsTo("glNormal3fv"), std::vector<std::string>{"glNormal3fv([0, 0, 1])"});
+  std::vector<std::string> drawn;
+  for (const std::string &call : gl.Calls())
+    if (call.rfind("glTexCoord2f", 0) == 0 || call.rfind("glVertex3fv", 0) == 0)
+      drawn.push_back(call);
+  ASSERT_EQ(drawn.size(), 6u);
+  const std::set<std::string> pairs{drawn[0] + drawn[1], drawn[2] + drawn[3], drawn[4] + drawn[5]};
+  EXPECT_EQ(pairs, (std::set<std::string>{"glTexCoord2f(0, 0)glVertex3fv([0, 0, 0])",
+                                          "glTexCoord2f(0.5, 0)glVertex3fv([0.5, 0, 0])",
+                                          "glTexCoord2f(0.5, 0.25)glVertex3fv([0.5, 0.25, 0])"}));
+}
+
+TEST_F(Tessellation, ASplineOutlineWithManyDivisionsStaysInsideItsBuffer) {
+  TGLNodes nodes(nullptr);
+  Fill(nodes, Heptagram());
+  RecordingGL gl(RecordingGL::TMode::Forward);
+  nodes.RenderTessellated(false, nullptr, 8, true);
+  EXPECT_GT(gl.Count("glVertex3fv"), 0u);
+  EXPECT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Tessellation, AGLUErrorIsRaisedAfterThePolygonIsFinished) {
+  TGLNodes nodes(nullptr);
+  // GLU refuses coordinates beyond 1e150: an infinite one is reported through the error callback.
+  Fill(nodes, {{0, 0, 0}, {std::numeric_limits<float>::infinity(), 0, 0}, {0, 1, 0}});
+  RecordingGL gl(RecordingGL::TMode::Forward);
+  try {
+    nodes.RenderTessellated(false, nullptr, 1, false);
+    ADD_FAILURE() << "no failure reported";
+  } catch (const EAssertionFailed &e) {
+    const std::string expected = std::to_string(GLU_TESS_COORD_TOO_LARGE) + ": " +
+                                 reinterpret_cast<const char *>(gl.Saved().gluErrorString(GLU_TESS_COORD_TOO_LARGE)) +
+                                 " (GLMisc, line ";
+    EXPECT_EQ(e.Message().rfind(expected, 0), 0u) << e.Message();
+  }
+  // The polygon was finished before the failure left, and the tessellator was deleted last.
+  std::vector<std::string> glu;
+  for (const std::string &call : gl.Calls())
+    if (call.rfind("gluTessEnd", 0) == 0 || call.rfind("gluDeleteTess", 0) == 0)
+      glu.push_back(call.substr(0, call.find('(')));
+  EXPECT_EQ(glu, (std::vector<std::string>{"gluTessEndContour", "gluTessEndPolygon", "gluDeleteTess"}));
+  EXPECT_EQ(gl.Calls().back().rfind("gluDeleteTess", 0), 0u);
+}
+
+} // namespace
