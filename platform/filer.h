@@ -10,6 +10,7 @@
 // writing) or when the reader meets the property (when reading).
 #pragma once
 
+#include "platform/enumeration.h"
 #include "platform/exception.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 // The kind of the next value of a value list.
 enum class TValueType : uint8_t { vaNull, vaInteger, vaFloat, vaString, vaBoolean };
+constexpr auto EnumNames(TValueType) { return MakeEnumNames("vaNull", "vaInteger", "vaFloat", "vaString", "vaBoolean"); }
 
 class TValueWriter {
 public:

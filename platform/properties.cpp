@@ -16,11 +16,12 @@ bool TPropertyInfo::IsStored() const {
   return !(IsDefault && IsDefault());
 }
 
-void TPropertyPublisher::Object(std::string name, TPersistent &object) {
+TPropertyInfo &TPropertyPublisher::Object(std::string name, TPersistent &object) {
   TPropertyInfo &info = m_Properties.emplace_back();
   info.Name = std::move(name);
   info.Kind = TPropertyKind::pkObject;
   info.Object = &object;
+  return info;
 }
 
 void TPropertyPublisher::Collection(std::string name, TCollection &collection) {

@@ -195,8 +195,9 @@ public:
     return TPropertyBuilder<T>(info, std::move(get));
   }
 
-  // An owned sub-object whose own properties are written under "name.".
-  void Object(std::string name, TPersistent &object);
+  // An owned sub-object whose own properties are written under "name.". The entry is returned
+  // so that a StoredPredicate can be set: the sub-object is then written only while it holds.
+  TPropertyInfo &Object(std::string name, TPersistent &object);
   // An owned collection, written as a list of items.
   void Collection(std::string name, TCollection &collection);
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 enum class TFruit : uint8_t { frApple, frPear, frPlum };
 constexpr auto EnumNames(TFruit) { return MakeEnumNames("frApple", "frPear", "frPlum"); }
@@ -73,10 +74,22 @@ private:
   std::string m_Label;
 };
 
+// A component with every kind of property, a value-list property ("Notes"), and children of
+// its own (placed with SetParentComponent, written inside its block). Counts its live instances.
 class TSample : public TComponent {
 public:
   explicit TSample(TComponent *owner)
-      : TComponent(owner), m_Items(this, TCollection::ItemFactory<TSampleItem>()) {}
+      : TComponent(owner), m_Items(this, TCollection::ItemFactory<TSampleItem>()) {
+    ++Alive;
+  }
+  ~TSample() override {
+    --Alive;
+    if (m_Parent)
+      std::erase(m_Parent->m_Children, this);
+    for (TSample *child : m_Children)
+      child->m_Parent = nullptr;
+  }
+  static inline int Alive = 0;
 
   int32_t Count() const { return m_Count; }
   void SetCount(int32_t v) { m_Count = v; }
@@ -97,7 +110,50 @@ public:
   TSet<TFruit> Basket() const { return m_Basket; }
   void SetBasket(TSet<TFruit> v) { m_Basket = v; }
   TSample *Partner() const { return m_Partner; }
-  void SetPartner(TSample *v) { m_Partner = v; }
+  void SetPartner(TSample *v) {
+    if (m_Partner)
+      RemoveFreeNotification(m_Partner);
+    m_Partner = v;
+    if (v)
+      FreeNotification(v);
+  }
+  void Notification(TComponent *component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == m_Partner)
+      m_Partner = nullptr;
+  }
+  std::vector<std::string> &Notes() { return m_Notes; }
+  const std::vector<TSample *> &Children() const { return m_Children; }
+
+  bool HasParent() const override { return m_Parent != nullptr; }
+  TComponent *GetParentComponent() const override { return m_Parent; }
+  void SetParentComponent(TComponent *parent) override {
+    if (auto *sample = dynamic_cast<TSample *>(parent); sample && sample->Owner()) {
+      m_Parent = sample;
+      sample->m_Children.push_back(this);
+    }
+  }
+  void GetChildren(const std::function<void(TComponent &)> &proc, TComponent &root) override {
+    TComponent::GetChildren(proc, root);
+    for (TSample *child : m_Children)
+      proc(*child);
+  }
+  void DefineProperties(TFiler &filer) override {
+    TComponent::DefineProperties(filer);
+    filer.DefineProperty(
+        "Notes",
+        [this](TValueReader &reader) {
+          m_Notes.clear();
+          for (int64_t n = reader.ReadInteger(); n > 0; --n)
+            m_Notes.push_back(reader.ReadString());
+        },
+        [this](TValueWriter &writer) {
+          writer.WriteInteger(static_cast<int64_t>(m_Notes.size()));
+          for (const std::string &note : m_Notes)
+            writer.WriteString(note);
+        },
+        !m_Notes.empty());
+  }
   TSamplePoint &Position() { return m_Position; }
   TCollection &Items() { return m_Items; }
 
@@ -141,14 +197,29 @@ private:
   TFruit m_Fruit = TFruit::frApple;
   TSet<TFruit> m_Basket;
   TSample *m_Partner = nullptr;
+  TSample *m_Parent = nullptr;
+  std::vector<TSample *> m_Children;
+  std::vector<std::string> m_Notes;
   TSamplePoint m_Position;
   TCollection m_Items;
 };
 
-// A component of another class, to show references of the wrong class.
+// A component of another class, to show references of the wrong class; its Loaded fails
+// when asked to.
 class TOther : public TComponent {
 public:
   using TComponent::TComponent;
+  bool FailLoaded = false;
+  void Loaded() override {
+    TComponent::Loaded();
+    if (FailLoaded)
+      throw Exception("Loaded failed");
+  }
+  void PublishProperties(TPropertyPublisher &p) override {
+    TComponent::PublishProperties(p);
+    p.Property("FailLoaded", this, [](const TOther &o) { return o.FailLoaded; },
+               [](TOther &o, bool v) { o.FailLoaded = v; }).Default(false);
+  }
 };
 
 inline void RegisterSampleClasses() {
