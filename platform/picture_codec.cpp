@@ -118,11 +118,25 @@ TDeclaredSize CheckTga(const uint8_t *data, size_t size, const std::string &file
   const uint32_t bitsPerPixel = data[16];
   CheckDeclaredSize(fileName, declared);
   const int64_t pixels = declared.Width * declared.Height;
+  const int64_t header = 18 + idLength + int64_t(mapLength) * ((mapEntryBits + 7) / 8);
+  const int64_t pixelBytes = (bitsPerPixel + 7) / 8;
   if (imageType >= 1 && imageType <= 3) {
-    const int64_t header = 18 + idLength + int64_t(mapLength) * ((mapEntryBits + 7) / 8);
-    CheckPixelsFit(fileName, header + pixels * ((bitsPerPixel + 7) / 8), size);
-  } else if (pixels > static_cast<int64_t>(size) * MaxTgaRlePixelsPerByte) {
-    Fail(fileName, "the file is too small for the " + std::to_string(pixels) + " pixels it declares");
+    CheckPixelsFit(fileName, header + pixels * pixelBytes, size);
+  } else if (imageType >= 9 && imageType <= 11) {
+    if (pixels > static_cast<int64_t>(size) * MaxTgaRlePixelsPerByte)
+      Fail(fileName, "the file is too small for the " + std::to_string(pixels) + " pixels it declares");
+    // The decoder reads missing bytes as zeros, so a cut file would pass as black pixels.
+    int64_t at = header, covered = 0;
+    while (covered < pixels) {
+      if (at >= static_cast<int64_t>(size))
+        Fail(fileName, "the file is truncated: its run-length data ends after " + std::to_string(covered) +
+                           " of " + std::to_string(pixels) + " pixels");
+      const int64_t count = (data[at] & 0x7F) + 1;
+      at += 1 + ((data[at] & 0x80) ? pixelBytes : count * pixelBytes);
+      covered += count;
+    }
+    if (at > static_cast<int64_t>(size))
+      Fail(fileName, "the file is truncated: its last run-length packet is cut");
   }
   return declared;
 }
@@ -154,15 +168,41 @@ TDeclaredSize CheckPng(const uint8_t *data, size_t size, const std::string &file
   }
 }
 
+// The offset after a chain of data sub-blocks (length byte, bytes, ..., zero), or size when
+// the chain runs past the end.
+size_t SkipGifSubBlocks(const uint8_t *data, size_t size, size_t at) {
+  while (at < size && data[at] != 0)
+    at += 1 + data[at];
+  return at < size ? at + 1 : size + 1;
+}
+
 TDeclaredSize CheckGif(const uint8_t *data, size_t size, const std::string &fileName) {
   if (!HasSignature(data, size, "GIF87a", 6) && !HasSignature(data, size, "GIF89a", 6))
     Fail(fileName, "the file is not a GIF picture");
-  if (size < 10)
+  if (size < 13)
     Fail(fileName, "the GIF header is truncated");
   // The decoder allocates by the logical screen, whatever the frames' own sizes are.
   const TDeclaredSize declared{Read16(data + 6), Read16(data + 8)};
   CheckDeclaredSize(fileName, declared);
-  return declared;
+  // The first frame is the picture. The decoder takes a cut file's missing bytes as the end of
+  // the frame, so the frame's blocks must be complete, up to their closing zero.
+  auto colorTable = [](uint8_t flags) { return (flags & 0x80) ? size_t(3) << ((flags & 7) + 1) : 0; };
+  size_t at = 13 + colorTable(data[10]);
+  while (at < size) {
+    if (data[at] == 0x21 && at + 2 <= size) { // extension: label, sub-blocks
+      at = SkipGifSubBlocks(data, size, at + 2);
+    } else if (data[at] == 0x2C) { // frame: descriptor, colour table, code size, sub-blocks
+      if (at + 10 > size)
+        break;
+      at = SkipGifSubBlocks(data, size, at + 10 + colorTable(data[at + 9]) + 1);
+      if (at > size)
+        break;
+      return declared;
+    } else {
+      Fail(fileName, data[at] == 0x3B ? "the GIF file holds no picture" : "the GIF blocks are damaged");
+    }
+  }
+  Fail(fileName, "the GIF file is truncated");
 }
 
 // Walks the JPEG markers up to the frame header, which holds the size.

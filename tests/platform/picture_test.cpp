@@ -288,6 +288,8 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
   TBytes rleBmp = withLe32(MakeBmp(4, 4, 8, false), 30, 1);
   TBytes text{'h', 'e', 'l', 'l', 'o', '\n'};
   const TBytes bmp = MakeBmp(4, 4, 24, false);
+  const TBytes gif = MakeGif(4, 4);
+  const TBytes rleTga = sample->SaveToMemory(TGraphicFormat::gfTga, "sample.tga");
 
   struct Case {
     const char *name;
@@ -321,6 +323,10 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
       {"huge.jpg", hugeJpeg, TError::graphic, "65535 x 65535 pixels is more than the limit"},
       {"truncated.tga", cut(MakeTga(4, 4, 24), 40), TError::graphic, "the file is truncated"},
       {"text.gif", text, TError::graphic, "not a GIF picture"},
+      // The decoder itself takes cut GIF and run-length TGA data for black pixels.
+      {"truncated.gif", cut(gif, gif.size() - 2), TError::graphic, "the GIF file is truncated"},
+      {"truncated_rle.tga", cut(rleTga, rleTga.size() - 1), TError::graphic, "last run-length packet is cut"},
+      {"half_rle.tga", cut(rleTga, rleTga.size() / 2), TError::graphic, "run-length data ends after"},
       {"picture.xyz", bmp, TError::graphic, "unknown picture file extension (.xyz)"},
       {"no_extension", bmp, TError::graphic, "unknown picture file extension ()"},
   };
