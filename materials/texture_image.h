@@ -67,14 +67,16 @@ struct TGLTextureImageClass {
   std::function<std::unique_ptr<TGLTextureImage>(TPersistent *owner)> Create;
 };
 
+// The registry entry of image class T.
+template <class T> TGLTextureImageClass GLTextureImageClassOf() {
+  return {ClassNameOf(typeid(T)),
+          [](TPersistent *owner) -> std::unique_ptr<TGLTextureImage> { return std::make_unique<T>(owner); }};
+}
+
 // Appends a class to the registry. The registry starts out holding TGLPersistentImage and
 // TGLPicFileImage, in that order, and lives until the program ends.
 void RegisterGLTextureImageClass(TGLTextureImageClass imageClass);
-template <class T> void RegisterGLTextureImageClass() {
-  RegisterGLTextureImageClass(TGLTextureImageClass{
-      ClassNameOf(typeid(T)),
-      [](TPersistent *owner) -> std::unique_ptr<TGLTextureImage> { return std::make_unique<T>(owner); }});
-}
+template <class T> void RegisterGLTextureImageClass() { RegisterGLTextureImageClass(GLTextureImageClassOf<T>()); }
 // The first class registered under exactly this name (case-sensitive), or nullptr.
 const TGLTextureImageClass *FindGLTextureImageClass(const std::string &name);
 // The registered class names in registration order.

@@ -1,0 +1,6 @@
+#include "materials/image_dialogs.h"
+
+TImageDialogs &ImageDialogs() {
+  static TImageDialogs dialogs;
+  return dialogs;
+}
