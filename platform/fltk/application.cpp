@@ -57,6 +57,8 @@ void TApplication::Initialize() {
                                  : "cannot open display '" + name + "'");
   }
   fl_open_display(display);
+  // Window managers group and match the program's windows by this class.
+  Fl_Window::default_xclass(m_Title.c_str());
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {

@@ -9,9 +9,11 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/fl_utf8.h>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -36,6 +38,23 @@ bool WindowManagerRuns() {
   if (data)
     XFree(data);
   return found;
+}
+
+// The letter after a single "&" of a caption (in UTF-8), lower case; 0 when there is none.
+int AcceleratorKey(const std::string &utf8Caption) {
+  for (size_t i = 0; i + 1 < utf8Caption.size(); ++i) {
+    if (utf8Caption[i] != '&')
+      continue;
+    if (utf8Caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const char *next = utf8Caption.c_str() + i + 1;
+    int length = 0;
+    const unsigned key = fl_utf8decode(next, next + std::strlen(next), &length);
+    return static_cast<int>(fl_tolower(key));
+  }
+  return 0;
 }
 
 } // namespace
@@ -93,17 +112,22 @@ public:
   }
 
 private:
-  void AddItems(const TMenuItem &parent) {
+  void AddItems(const TMenuItem &parent, bool topLevel = true) {
     for (int i = 0; i < parent.Count(); ++i) {
       TMenuItem *item = parent.Items(i);
       // The toolkit reads "&" in labels as the reference desktop does.
       const std::string &label = m_Labels.emplace_back(Cp1251ToUtf8(item->Caption()));
       Fl_Menu_Item entry{};
       entry.text = label.c_str();
+      // The bar opens a sub-menu on Alt and its letter by itself, but chooses a command
+      // placed directly on the bar only through an explicit shortcut.
+      if (topLevel && item->Count() == 0)
+        if (const int key = AcceleratorKey(label))
+          entry.shortcut_ = FL_ALT | key;
       if (item->Count() > 0) {
         entry.flags = FL_SUBMENU;
         m_Items.push_back(entry);
-        AddItems(*item);
+        AddItems(*item, false);
         m_Items.push_back({});
       } else {
         entry.callback_ = [](Fl_Widget *, void *data) {

@@ -1,0 +1,26 @@
+// The program entry: open the display, make the main window, run the message loop until the
+// window is closed or the animation terminates the application.
+#include "app/main_window.h"
+#include "platform/application.h"
+#include "platform/exception.h"
+
+#include <cstdio>
+
+int main() {
+  TApplication application;
+  try {
+    application.Initialize();
+  } catch (const Exception &error) {
+    std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
+    return 1;
+  }
+  try {
+    application.CreateForm(Form1);
+  } catch (const std::exception &error) {
+    // A failure while the window is being built ends the program after the error box.
+    application.ShowException(error);
+    return 1;
+  }
+  application.Run();
+  return 0;
+}

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the titlefly program in a real X server.
+
+Usage: program_test.py CHECK TITLEFLY X_DRIVER [ARG]
+The window checks run under xvfb-run (without a window manager); each starts the program,
+drives it with xdotool as a user would and reads back what the X server shows.
+"""
+import os
+import subprocess
+import sys
+import time
+
+# A state that is not reached within this many seconds is a failure, never a retry.
+LIMIT = 60.0
+POLL = 0.02
+
+ABOUT_TEXT = "ЦАВ ОРЦИМЕЛАН , 2026"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def run(*args, **kwargs):
+    return subprocess.run(list(args), capture_output=True, text=True, timeout=LIMIT, **kwargs)
+
+
+def wait_for(what, probe, program=None):
+    """Polls probe() until it returns something true; fails if the program ends first."""
+    deadline = time.monotonic() + LIMIT
+    while True:
+        value = probe()
+        if value:
+            return value
+        if program is not None and program.poll() is not None:
+            raise Failure(f"the program ended (code {program.returncode}) while waiting for {what}")
+        if time.monotonic() > deadline:
+            raise Failure(f"gave up waiting for {what}")
+        time.sleep(POLL)
+
+
+def visible_windows(name_pattern):
+    result = run("xdotool", "search", "--onlyvisible", "--name", name_pattern)
+    return [int(w) for w in result.stdout.split()]
+
+
+def geometry(*target):
+    info = run("xwininfo", *target).stdout
+    fields = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        fields[key] = value.strip()
+    return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+            int(fields["Width"]), int(fields["Height"]))
+
+
+def window_geometry(window):
+    return geometry("-id", str(window))
+
+
+def window_property(window, name):
+    return run("xprop", "-id", str(window), name).stdout.strip()
+
+
+def work_area():
+    """The desktop's work area: _NET_WORKAREA when a desktop publishes it, else the screen."""
+    area = run("xprop", "-root", "-notype", "_NET_WORKAREA").stdout
+    if "=" in area:
+        return tuple(int(v) for v in area.split("=")[1].split(",")[:4])
+    return geometry("-root")
+
+
+class Program:
+    """The program under test; it must have ended by the end of the block."""
+
+    def __init__(self, path, x_driver):
+        self.path = path
+        self.x_driver = x_driver
+
+    def __enter__(self):
+        self.process = subprocess.Popen([self.path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = wait_for("the main window", lambda: visible_windows("^Form1$"), self.process)[0]
+        return self
+
+    def __exit__(self, kind, error, trace):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+            if kind is None:
+                raise Failure("the program was still running at the end of the check")
+        if kind is not None:
+            out, err = self.process.communicate()
+            sys.stderr.write(err)
+
+    def close(self, window=None):
+        result = run(self.x_driver, "close", str(window or self.window))
+        check(result.returncode == 0, result.stderr)
+
+    def wait_for_exit(self):
+        try:
+            self.process.wait(timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after its window was closed")
+        err = self.process.stderr.read()
+        check(self.process.returncode == 0, f"exit code {self.process.returncode}; stderr: {err}")
+
+
+def check_window(titlefly, x_driver):
+    with Program(titlefly, x_driver) as program:
+        expected = work_area()
+        check(window_geometry(program.window) == expected,
+              f"window at {window_geometry(program.window)}, work area {expected}")
+        check(window_property(program.window, "WM_NAME") == 'WM_NAME(STRING) = "Form1"',
+              window_property(program.window, "WM_NAME"))
+        state = window_property(program.window, "_NET_WM_STATE")
+        check("_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state, state)
+        program.close()
+        program.wait_for_exit()
+
+
+def key(*keys):
+    result = run("xdotool", "key", *keys)
+    check(result.returncode == 0, result.stderr)
+
+
+def point_at(window):
+    """Moves the pointer into the middle of a window; with no window manager the keyboard
+    follows the pointer."""
+    _, _, width, height = window_geometry(window)
+    result = run("xdotool", "mousemove", "--window", str(window), str(width // 2), str(height // 2))
+    check(result.returncode == 0, result.stderr)
+
+
+def open_about(program, how):
+    if how == "click":
+        # The first entry of the menu bar, at its left end.
+        run("xdotool", "mousemove", "--window", str(program.window), "25", "12", "click", "1")
+    else:
+        point_at(program.window)
+        key("alt+a")
+    box = wait_for("the About message", lambda: visible_windows("^titlefly$"), program.process)[0]
+    transient = window_property(box, "WM_TRANSIENT_FOR")
+    check(transient.endswith(hex(program.window)), f"message box belongs to {transient}")
+    return box
+
+
+def check_about(titlefly, x_driver, how):
+    with Program(titlefly, x_driver) as program:
+        box = open_about(program, how)
+        point_at(box)
+        key("ctrl+c")
+        shown = run(x_driver, "clipboard")
+        check(shown.returncode == 0, shown.stderr)
+        check(shown.stdout == ABOUT_TEXT, f"message text {shown.stdout!r}")
+
+        key("Return")
+        wait_for("the message to close", lambda: not visible_windows("^titlefly$"), program.process)
+        # Back in the window: it answers the menu again.
+        box = open_about(program, how)
+        point_at(box)
+        key("Escape")
+        wait_for("the message to close", lambda: not visible_windows("^titlefly$"), program.process)
+
+        program.close()
+        program.wait_for_exit()
+
+
+def check_no_display(titlefly, x_driver):
+    cases = [
+        ({"DISPLAY": ":9999"}, "titlefly: cannot open display ':9999'\n"),
+        ({}, "titlefly: cannot open display (DISPLAY is not set)\n"),
+    ]
+    for extra, expected in cases:
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env.update(extra)
+        result = run(titlefly, env=env)
+        check(result.returncode != 0, f"{extra}: exit code 0")
+        check(result.stderr == expected, f"{extra}: stderr {result.stderr!r}")
+
+
+def check_links(titlefly, x_driver):
+    dynamic = run("readelf", "-d", titlefly).stdout
+    needed = [line.split("[")[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line]
+    check(needed, "readelf found no needed libraries")
+    gl = [lib for lib in needed if lib.startswith(("libGL", "libOpenGL", "libEGL", "libGLX", "libfltk_gl"))]
+    check(not gl, f"links {gl}")
+
+
+CHECKS = {
+    "window": check_window,
+    "about": check_about,
+    "no_display": check_no_display,
+    "links": check_links,
+}
+
+
+def main():
+    name, titlefly, x_driver, *extra = sys.argv[1:]
+    try:
+        CHECKS[name](titlefly, x_driver, *extra)
+    except Failure as failure:
+        print(f"FAILED {name} {' '.join(extra)}: {failure}", file=sys.stderr)
+        return 1
+    print(f"passed {name} {' '.join(extra)}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
