@@ -165,6 +165,21 @@ TEST_F(OffscreenContext, ContextsOfOneFormatReadTheFlagsOnceUntilANewContextIsMa
                                       "glGetString(GL_VERSION)", "glGetString(GL_EXTENSIONS)"}));
 }
 
+TEST_F(OffscreenContext, ExtensionCallsStayRecordedAfterTheFlagsAreRead) {
+  const HDC dc = NewDC();
+  const HGLRC rc = NewContext(dc);
+  RecordingGL rec(RecordingGL::TMode::Forward);
+  ActivateRenderingContext(dc, rc);
+  rec.Clear();
+  GL.glActiveTextureARB(GL_TEXTURE1_ARB);
+  GLint active = 0;
+  GL.glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &active);
+  GL.glActiveTextureARB(GL_TEXTURE0_ARB);
+  DeactivateRenderingContext();
+  EXPECT_EQ(active, GL_TEXTURE1_ARB) << "the call reached the driver";
+  EXPECT_EQ(rec.Count("glActiveTextureARB"), 2u);
+}
+
 TEST_F(OffscreenContext, ContextsShareDisplayListsWithTheFirstLiveContext) {
   const HDC dc1 = NewDC();
   const HGLRC rc1 = NewContext(dc1);

@@ -225,6 +225,9 @@ template <TGLEntryIndex Entry, auto Member, class R, class... A> struct TRecorde
     TCallText text(Entry);
     (text.Add(args), ...);
     recording.Log(text.Text());
+    if constexpr (Entry == TGLEntryIndex::glXGetProcAddressARB) {
+      return recording.ProcAddress(args...);
+    }
     if (recording.Mode() == RecordingGL::TMode::Forward) {
       auto function = recording.Saved().*Member;
       if (function)
@@ -260,7 +263,48 @@ template <TGLEntryIndex Entry, auto Member, class R, class... A> struct TRecorde
   }
 };
 
+TGLGenericProc RecorderOf(TGLEntryIndex entry) {
+  switch (entry) {
+#define TF_GL_RECORDER(source, name, type, kinds)                                                                  \
+  case TGLEntryIndex::name:                                                                                        \
+    return reinterpret_cast<TGLGenericProc>(&TRecorder<TGLEntryIndex::name, &TGLEntryPoints::name, type>::Call);
+    TF_GL_ENTRY_POINTS(TF_GL_RECORDER)
+#undef TF_GL_RECORDER
+  default:
+    return nullptr;
+  }
+}
+
+void SetEntry(TGLEntryPoints &table, TGLEntryIndex entry, TGLGenericProc function) {
+  switch (entry) {
+#define TF_GL_SET(source, name, type, kinds)                                                                       \
+  case TGLEntryIndex::name:                                                                                        \
+    table.name = reinterpret_cast<type>(function);                                                                 \
+    break;
+    TF_GL_ENTRY_POINTS(TF_GL_SET)
+#undef TF_GL_SET
+  default:
+    break;
+  }
+}
+
 } // namespace
+
+TGLGenericProc RecordingGL::ProcAddress(const GLubyte *procName) {
+  const char *name = reinterpret_cast<const char *>(procName);
+  TGLGenericProc real = nullptr;
+  if (m_Mode == TMode::Forward) {
+    real = m_Saved.glXGetProcAddressARB ? m_Saved.glXGetProcAddressARB(procName) : nullptr;
+    if (!real)
+      return nullptr;
+  }
+  const TGLEntryIndex entry = name ? GLEntryIndexOf(name) : TGLEntryIndex::Count;
+  if (entry == TGLEntryIndex::Count)
+    return real;
+  if (m_Mode == TMode::Forward)
+    SetEntry(m_Saved, entry, real);
+  return RecorderOf(entry);
+}
 
 RecordingGL::RecordingGL(TMode mode) : m_Mode(mode), m_Saved(GL) {
   assert(s_Active == nullptr && "only one RecordingGL at a time");

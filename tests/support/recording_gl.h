@@ -16,6 +16,10 @@
 //   ...
 //   EXPECT_EQ(rec.Calls(), (std::vector<std::string>{"glEnable(GL_LIGHTING)"}));
 //
+// Extension entry points looked up while the fixture lives (an activation reading the flags
+// for a new pixel format) are handed out as recording functions too; in Forward mode the real
+// address is kept behind them, and the restored table carries it.
+//
 // Only one RecordingGL may live at a time. To replace a single function without recording it,
 // assign GL.<name> directly while the fixture lives; the fixture restores it.
 #pragma once
@@ -70,6 +74,7 @@ public:
   bool EnabledFor(GLenum capability) const;
   GLenum NextError();
   std::uint64_t ReturnFor(TGLEntryIndex entry) const;
+  TGLGenericProc ProcAddress(const GLubyte *procName);
 
 private:
   TMode m_Mode;
