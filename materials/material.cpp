@@ -1,0 +1,163 @@
+#include "materials/material.h"
+
+#include "geometry/gl_state_cache.h"
+#include "platform/exception.h"
+#include "platform/properties.h"
+
+using enum TBlendingMode;
+using enum TMaterialOption;
+using enum TRenderState;
+
+namespace {
+
+constexpr const char *kUnit = "GLTexture";
+constexpr int kUnknownBlendingModeLine = 2381;
+
+} // namespace
+
+TGLMaterial::TGLMaterial(TPersistent *owner)
+    : TGLUpdateAbleObject(owner), m_FrontProperties(this), m_BackProperties(this), m_Texture(this),
+      m_SceneObject(SceneOwner() ? dynamic_cast<TGLUpdateAbleComponent *>(owner) : nullptr),
+      m_OwnerEntry(dynamic_cast<TGLAbstractLibMaterial *>(owner)) {}
+
+TGLMaterial::~TGLMaterial() {
+  if (m_LibMaterial)
+    m_LibMaterial->RemoveUser(*this);
+}
+
+void TGLMaterial::Assign(const TPersistent *source) {
+  const auto *material = dynamic_cast<const TGLMaterial *>(source);
+  if (!material) {
+    TGLUpdateAbleObject::Assign(source);
+    return;
+  }
+  m_BackProperties.Assign(&material->m_BackProperties);
+  m_FrontProperties.Assign(&material->m_FrontProperties);
+  m_BlendingMode = material->m_BlendingMode;
+  m_MaterialOptions = material->m_MaterialOptions;
+  m_Texture.Assign(&material->m_Texture);
+  m_MaterialLibrary = material->m_MaterialLibrary;
+  SetLibMaterialName(material->m_LibMaterialName);
+  ReportChange(this);
+}
+
+void TGLMaterial::ReportChange(TPersistent *) {
+  if (m_SceneObject)
+    m_SceneObject->SignalChange(this);
+  else if (m_OwnerEntry)
+    m_OwnerEntry->NotifyUsers();
+}
+
+void TGLMaterial::PublishProperties(TPropertyPublisher &publisher) {
+  TGLUpdateAbleObject::PublishProperties(publisher);
+  // A linked material draws with the entry's settings, so its own are not worth storing.
+  auto ownSettings = [this] { return StoresOwnSettings(); };
+  publisher.Object("BackProperties", m_BackProperties).StoredPredicate = ownSettings;
+  publisher.Object("FrontProperties", m_FrontProperties).StoredPredicate = ownSettings;
+  publisher.Property("BlendingMode", this, &TGLMaterial::BlendingMode, &TGLMaterial::SetBlendingMode)
+      .Default(bmOpaque)
+      .Stored(ownSettings);
+  publisher.Property("MaterialOptions", this, &TGLMaterial::MaterialOptions, &TGLMaterial::SetMaterialOptions);
+  publisher.Object("Texture", m_Texture).StoredPredicate = ownSettings;
+  publisher.Property("MaterialLibrary", this, &TGLMaterial::MaterialLibrary, &TGLMaterial::SetMaterialLibrary);
+  publisher.Property("LibMaterialName", this, &TGLMaterial::LibMaterialName, &TGLMaterial::SetLibMaterialName);
+}
+
+void TGLMaterial::SetFrontProperties(const TGLFaceProperties &properties) {
+  m_FrontProperties.Assign(&properties);
+  ReportChange(this);
+}
+
+void TGLMaterial::SetBackProperties(const TGLFaceProperties &properties) {
+  m_BackProperties.Assign(&properties);
+  ReportChange(this);
+}
+
+void TGLMaterial::SetBlendingMode(TBlendingMode mode) {
+  if (mode == m_BlendingMode)
+    return;
+  m_BlendingMode = mode;
+  ReportChange(this);
+}
+
+void TGLMaterial::SetMaterialOptions(TMaterialOptions options) {
+  if (options == m_MaterialOptions)
+    return;
+  m_MaterialOptions = options;
+  ReportChange(this);
+}
+
+void TGLMaterial::SetTexture(const TGLTexture &texture) { m_Texture.Assign(&texture); }
+
+void TGLMaterial::SetMaterialLibrary(TGLAbstractMaterialLibrary *library) {
+  m_MaterialLibrary = library;
+  SetLibMaterialName(m_LibMaterialName);
+}
+
+void TGLMaterial::SetLibMaterialName(const std::string &name) {
+  TGLAbstractLibMaterial *found = m_MaterialLibrary ? m_MaterialLibrary->FindLibMaterial(name) : nullptr;
+  m_LibMaterialName = name;
+  if (found == m_LibMaterial)
+    return;
+  if (m_LibMaterial)
+    m_LibMaterial->RemoveUser(*this);
+  m_LibMaterial = found;
+  if (m_LibMaterial)
+    m_LibMaterial->AddUser(*this);
+  ReportChange(this);
+}
+
+void TGLMaterial::ForgetLibMaterial() {
+  m_MaterialLibrary = nullptr;
+  m_LibMaterialName.clear();
+  m_LibMaterial = nullptr;
+}
+
+void TGLMaterial::Apply(TRenderContextInfo &rci) {
+  if (m_LibMaterial) {
+    m_LibMaterial->Apply(rci);
+    return;
+  }
+  m_FrontProperties.Apply(GL_FRONT);
+  // Culled back faces are never seen, so their material is not worth sending.
+  if (!rci.RenderStates.Contains(rsCullFace))
+    m_BackProperties.Apply(GL_BACK);
+  switch (m_BlendingMode) {
+  case bmOpaque:
+    DisableStateCached(rci.RenderStates, rsBlend);
+    break;
+  case bmTransparency:
+    EnableStateCached(rci.RenderStates, rsBlend);
+    GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    break;
+  case bmAdditive:
+    EnableStateCached(rci.RenderStates, rsBlend);
+    GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    break;
+  default:
+    throw AssertionFailure("Assertion failure", kUnit, kUnknownBlendingModeLine);
+  }
+  if (m_MaterialOptions.Contains(moIgnoreFog) && rci.RenderStates.Contains(rsFog)) {
+    DisableStateCached(rci.RenderStates, rsFog);
+    ++rci.FogDisableCount;
+  }
+  m_Texture.Apply(rci.RenderStates);
+}
+
+void TGLMaterial::Revert(TRenderContextInfo &rci) {
+  if (m_LibMaterial) {
+    m_LibMaterial->Revert(rci);
+    return;
+  }
+  if (m_MaterialOptions.Contains(moIgnoreFog) && rci.FogDisableCount > 0) {
+    --rci.FogDisableCount;
+    if (rci.FogDisableCount == 0)
+      EnableStateCached(rci.RenderStates, rsFog);
+  }
+}
+
+void TGLMaterial::ReleaseHandles(bool glContextLost) {
+  if (m_LibMaterial)
+    m_LibMaterial->ReleaseHandles(glContextLost);
+  m_Texture.ReleaseHandles(glContextLost);
+}

@@ -1,0 +1,100 @@
+// The material of a drawable object: front and back face properties, a blending mode, a fog
+// option and a texture, or instead a shared entry of a material library named by
+// LibMaterialName.
+//
+// A TGLMaterial is a value object owned by a scene object or by a material-library entry and
+// lives as long as that owner. It owns its two face properties and its texture; the library
+// and the linked entry are only referred to. A change to anything it owns reports to the
+// owner: a scene object is asked for a repaint (SignalChange), an entry tells every material
+// that uses it. The rendering pass calls Apply before an object's geometry and Revert after
+// it; both go through the state caches, so unchanged state costs no OpenGL call.
+#pragma once
+
+#include "geometry/update_able.h"
+#include "materials/face_properties.h"
+#include "materials/material_library_link.h"
+#include "materials/texture.h"
+#include "platform/enumeration.h"
+#include "platform/set.h"
+#include "scene/render_context_info.h"
+
+#include <cstdint>
+#include <string>
+
+enum class TBlendingMode : std::uint8_t { bmOpaque, bmTransparency, bmAdditive };
+constexpr auto EnumNames(TBlendingMode) { return MakeEnumNames("bmOpaque", "bmTransparency", "bmAdditive"); }
+
+// moIgnoreFog: the object is drawn without fog.
+enum class TMaterialOption : std::uint8_t { moIgnoreFog };
+constexpr auto EnumNames(TMaterialOption) { return MakeEnumNames("moIgnoreFog"); }
+using TMaterialOptions = TSet<TMaterialOption>;
+
+class TGLMaterial : public TGLUpdateAbleObject {
+public:
+  explicit TGLMaterial(TPersistent *owner);
+  // Leaves the user list of the linked entry.
+  ~TGLMaterial() override;
+
+  // From another material: faces, blending, options, texture, library and entry name (the
+  // name through its setter), then one report. Any other source raises EConvertError.
+  void Assign(const TPersistent *source) override;
+  // Reports to the owning scene object or entry only; OnChange is not raised.
+  void ReportChange(TPersistent *sender) override;
+  void PublishProperties(TPropertyPublisher &publisher) override;
+
+  TGLFaceProperties &FrontProperties() { return m_FrontProperties; }
+  const TGLFaceProperties &FrontProperties() const { return m_FrontProperties; }
+  TGLFaceProperties &BackProperties() { return m_BackProperties; }
+  const TGLFaceProperties &BackProperties() const { return m_BackProperties; }
+  // Each assigns the given face properties to the owned ones, then reports.
+  void SetFrontProperties(const TGLFaceProperties &properties);
+  void SetBackProperties(const TGLFaceProperties &properties);
+
+  TBlendingMode BlendingMode() const { return m_BlendingMode; }
+  void SetBlendingMode(TBlendingMode mode);
+  TMaterialOptions MaterialOptions() const { return m_MaterialOptions; }
+  void SetMaterialOptions(TMaterialOptions options);
+
+  TGLTexture &Texture() { return m_Texture; }
+  const TGLTexture &Texture() const { return m_Texture; }
+  // Assigns the given texture to the owned one (which reports as its settings change).
+  void SetTexture(const TGLTexture &texture);
+
+  TGLAbstractMaterialLibrary *MaterialLibrary() const { return m_MaterialLibrary; }
+  // Stores the library, then resolves LibMaterialName in it again.
+  void SetMaterialLibrary(TGLAbstractMaterialLibrary *library);
+  const std::string &LibMaterialName() const { return m_LibMaterialName; }
+  // Stores the name and links the entry of that name, if the library has one. Only a change of
+  // the linked entry (a new one, or none after one) moves this material between user lists
+  // and reports.
+  void SetLibMaterialName(const std::string &name);
+  // The entry in use, nullptr when the material applies its own settings.
+  TGLAbstractLibMaterial *LibMaterial() const { return m_LibMaterial; }
+  // Called by an entry that is going away: forgets the library, the name and the entry,
+  // without a report.
+  void ForgetLibMaterial();
+
+  // Sends the material for the geometry that follows: the linked entry's, or the front face,
+  // the back face unless faces are culled, blending, fog suspension and the texture. Needs a
+  // current rendering context.
+  void Apply(TRenderContextInfo &rci);
+  // Ends the fog suspension of Apply; the next Apply sets everything else again.
+  void Revert(TRenderContextInfo &rci);
+  // The linked entry's handles first, then the texture's.
+  void ReleaseHandles(bool glContextLost);
+
+private:
+  bool StoresOwnSettings() const { return m_LibMaterial == nullptr; }
+
+  TGLFaceProperties m_FrontProperties;
+  TGLFaceProperties m_BackProperties;
+  TBlendingMode m_BlendingMode = TBlendingMode::bmOpaque;
+  TGLTexture m_Texture;
+  TGLAbstractMaterialLibrary *m_MaterialLibrary = nullptr;
+  std::string m_LibMaterialName;
+  TMaterialOptions m_MaterialOptions;
+  TGLAbstractLibMaterial *m_LibMaterial = nullptr;
+  // The owner's role, fixed at construction.
+  TGLUpdateAbleComponent *m_SceneObject;
+  TGLAbstractLibMaterial *m_OwnerEntry;
+};
