@@ -31,10 +31,9 @@ inline TVector3 Transform3(const TVector3 &v, const TMatrix4 &m) {
 // a · b: row r of the product is row r of a transformed by b. Returned by value, so either
 // input may also receive the result.
 inline TMatrix4 MultiplyMatrices(const TMatrix4 &a, const TMatrix4 &b) {
-  TMatrix4 r;
-  for (int row = 0; row < 4; ++row)
-    r[row] = Transform4(a[row], b);
-  return r;
+  // Spelled out rather than looped: the four rows are independent and the compiler then
+  // interleaves them.
+  return {Transform4(a[0], b), Transform4(a[1], b), Transform4(a[2], b), Transform4(a[3], b)};
 }
 
 // Identity with the scale on the diagonal and the offset in row 3.

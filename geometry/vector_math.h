@@ -98,26 +98,20 @@ inline float Length4(const TVector4 &v) {
 // not-a-number. Callers keep their vectors non-zero.
 inline void Normalize3(TVector3 &v) {
   const float inverse = 1.0f / Length3(v);
-  for (float &c : v)
-    c *= inverse;
+  v = {v[0] * inverse, v[1] * inverse, v[2] * inverse};
 }
 
 // w takes part, so this is meant for directions (w = 0).
 inline void Normalize4(TVector4 &v) {
   const float inverse = 1.0f / Length4(v);
-  for (float &c : v)
-    c *= inverse;
+  v = {v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse};
 }
 
-inline void Negate3(TVector3 &v) {
-  for (float &c : v)
-    c = -c;
-}
+inline void Negate3(TVector3 &v) { v = {-v[0], -v[1], -v[2]}; }
 
-inline void Scale4(TVector4 &v, float f) {
-  for (float &c : v)
-    c *= f;
-}
+// Written out rather than looped: an in-place loop is left scalar by the compiler, while
+// four independent products become one packed multiply.
+inline void Scale4(TVector4 &v, float f) { v = {v[0] * f, v[1] * f, v[2] * f, v[3] * f}; }
 
 inline TVector4 ScaledCopy4(const TVector4 &v, float f) {
   TVector4 r = v;

@@ -147,6 +147,47 @@ TEST(Geometry, InverseUndoesAGeneralTransform) {
   ExpectNear(adjugate, inverse, 1e-5f);
 }
 
+// The adjugate and inverse are computed four minors at a time; they must still be exactly the
+// cofactor formula built from Det3x3, and the inverse exactly the adjugate over Determinant4.
+TEST(Geometry, AdjugateAndInverseAreExactlyTheCofactorFormula) {
+  auto minor = [](const TMatrix4 &m, int row, int col) {
+    float e[9];
+    int k = 0;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        if (r != row && c != col)
+          e[k++] = m[r][c];
+    return Det3x3(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8]);
+  };
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / (1 << 24) * 6 - 3;
+  };
+  for (int trial = 0; trial < 50; ++trial) {
+    SCOPED_TRACE(trial);
+    TMatrix4 m;
+    for (TVector4 &row : m)
+      for (float &x : row)
+        x = next();
+    TMatrix4 expected;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        expected[r][c] = (r + c) % 2 == 0 ? minor(m, c, r) : -minor(m, c, r);
+    TMatrix4 adjugate = m;
+    Adjugate4(adjugate);
+    EXPECT_EQ(adjugate, expected);
+
+    const float d = Determinant4(m);
+    EXPECT_EQ(d, m[0][0] * minor(m, 0, 0) - m[0][1] * minor(m, 0, 1) + m[0][2] * minor(m, 0, 2) -
+                     m[0][3] * minor(m, 0, 3));
+    ScaleMatrix4(expected, 1 / d);
+    TMatrix4 inverse = m;
+    InvertMatrix4(inverse);
+    EXPECT_EQ(inverse, expected);
+  }
+}
+
 TEST(Geometry, Det3x3) {
   EXPECT_EQ(Det3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), 1);
   EXPECT_EQ(Det3x3(2, 0, 0, 0, 3, 0, 0, 0, 4), 24);
