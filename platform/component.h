@@ -38,6 +38,8 @@ public:
 
   // The object this one belongs to, used to build property paths; nullptr at the top.
   virtual TPersistent *GetOwner() const { return nullptr; }
+  // The path by which a designer or message names this object; the class name by default.
+  virtual std::string GetNamePath() const { return ClassName(); }
 };
 
 enum class TOperation : uint8_t { opInsert, opRemove };
@@ -70,6 +72,7 @@ public:
   TComponent *FindComponent(const std::string &name) const;
 
   const std::string &Name() const { return m_Name; }
+  std::string GetNamePath() const override { return m_Name; }
   // Refuses a name that is not an identifier or that another component of the owner has.
   virtual void SetName(const std::string &name);
   intptr_t Tag() const { return m_Tag; }
