@@ -23,6 +23,7 @@
 // Stored rule: an entry is written unless its stored predicate says no or its value equals
 // the declared default (numbers compared bit for bit, so -0 differs from 0). Without a
 // default, a value is always written, except an empty string and an unassigned reference.
+// A sub-object or collection entry with a stored predicate is skipped whole while it says no.
 // The publisher is a short-lived list: it owns its entries; the entries point into the object
 // that published them and live no longer than that object.
 #pragma once

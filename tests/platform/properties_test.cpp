@@ -93,6 +93,44 @@ TEST(Set, BitNIsOrdinalN) {
   EXPECT_EQ(TSet<TFruit>::All().Bits(), 0b111u);
 }
 
+// Counts the change reports that reach the collection.
+class TCountingCollection : public TCollection {
+public:
+  explicit TCountingCollection(TPersistent *owner) : TCollection(owner, ItemFactory<TSampleItem>()) {}
+  int Updates = 0;
+  TCollectionItem *LastItem = nullptr;
+
+protected:
+  void Update(TCollectionItem *item) override {
+    ++Updates;
+    LastItem = item;
+  }
+};
+
+TEST(Collection, ChangesReachUpdateOnceOutsideUpdateBrackets) {
+  TCountingCollection collection(nullptr);
+  collection.Add();
+  EXPECT_EQ(collection.Updates, 1);
+  collection.BeginUpdate();
+  collection.Add();
+  collection.Add();
+  collection.Delete(0);
+  EXPECT_EQ(collection.Updates, 1);
+  collection.EndUpdate();
+  EXPECT_EQ(collection.Updates, 2);
+  EXPECT_EQ(collection.LastItem, nullptr);
+  ASSERT_EQ(collection.Count(), 2);
+  EXPECT_EQ(collection.Items(1).Index(), 1);
+  EXPECT_EQ(collection.Items(1).GetOwner(), &collection);
+
+  TCountingCollection copy(nullptr);
+  dynamic_cast<TSampleItem &>(collection.Items(0)).SetWeight(5);
+  copy.Assign(&collection);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.ItemsAs<TSampleItem>(0).Weight(), 5);
+  EXPECT_EQ(copy.Updates, 1); // one report for the whole copy
+}
+
 TEST(ClassRegistry, FindsRegisteredClassesAndRefusesATakenName) {
   RegisterSampleClasses();
   RegisterClass<TSample>(); // the same class again is harmless
