@@ -2,6 +2,7 @@
 // "Coordinates" binary value.
 #include "geometry/coordinates.h"
 #include "geometry/update_able.h"
+#include "platform/description.h"
 #include "platform/exception.h"
 #include "platform/filer.h"
 #include "platform/properties.h"
@@ -336,6 +337,43 @@ TEST(CoordinatesValue, IsReadAsStoredWithoutReportOrForcedW) {
   EXPECT_TRUE(object.CoordinatesSenders.empty());
   object.Direction.SetFromVector4(object.Direction.Values());
   EXPECT_EQ(object.Direction.W(), 0);
+}
+
+} // namespace
+
+// A component publishing two coordinates the way scene objects do; outside the anonymous
+// namespace, because a description names its class.
+class TPlacedComponent : public TFakeSceneObject {
+public:
+  using TFakeSceneObject::TFakeSceneObject;
+  void PublishProperties(TPropertyPublisher &p) override {
+    TFakeSceneObject::PublishProperties(p);
+    p.Object("Position", Position);
+    p.Object("Direction", Direction);
+  }
+};
+
+namespace {
+
+TEST(CoordinatesValue, RoundTripsThroughADescription) {
+  TPlacedComponent written(nullptr);
+  written.SetName("Placed1");
+  written.Position.SetX(-0.0f);
+  written.Direction.DirectValues() = {0, 1, 0, 1};
+  const std::string text = WriteDescription(written);
+  EXPECT_NE(text.find("Position.Coordinates = {0000008000000000000000000000803F}"), std::string::npos) << text;
+  EXPECT_NE(text.find("Direction.Coordinates = {000000000000803F000000000000803F}"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".X"), std::string::npos) << text;
+
+  TPlacedComponent read(nullptr);
+  ReadDescription(text, read);
+  EXPECT_TRUE(read.Position.SameAs({-0.0f, 0, 0, 1}));
+  EXPECT_EQ(read.Direction.Values(), (TVector4{0, 1, 0, 1})) << "reading does not force W";
+  EXPECT_TRUE(read.CoordinatesSenders.empty());
+
+  TPlacedComponent untouched(nullptr);
+  untouched.SetName("Placed1");
+  EXPECT_EQ(WriteDescription(untouched).find("Coordinates"), std::string::npos);
 }
 
 TEST(CoordinatesValue, OfTheWrongSizeIsRefused) {
