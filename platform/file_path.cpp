@@ -56,7 +56,8 @@ void WriteFileBytes(const std::string &fileName, const std::vector<uint8_t> &byt
   TFileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file)
     throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  // An empty vector may hand out a null pointer, which fwrite must not see.
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   // Closing flushes; a full disk may only show here.
   const bool closed = std::fclose(file.release()) == 0;
   if (!written || !closed)
