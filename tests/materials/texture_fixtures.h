@@ -1,0 +1,104 @@
+// Fixtures of the texture and image tests: an owner that counts the changes reaching it, a
+// scratch folder of real files, small bitmaps with known pixels, and a stub OpenGL table whose
+// glGenTextures hands out names.
+#pragma once
+
+#include "geometry/update_able.h"
+#include "opengl/implementation_flags.h"
+#include "platform/bitmap.h"
+#include "tests/support/recording_gl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+// Stands in for the material: counts the reports that climb out of a texture.
+class TCountingOwner : public TGLUpdateAbleObject {
+public:
+  TCountingOwner() : TGLUpdateAbleObject(nullptr) {}
+  void ReportChange(TPersistent *) override { ++Reports; }
+  int Reports = 0;
+};
+
+// A fresh folder per test, removed afterwards.
+class TScratchFolder {
+public:
+  TScratchFolder() {
+    const auto *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "titlefly_materials_" + std::string(test->test_suite_name()) + "_" + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    m_Path = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(m_Path);
+    std::filesystem::create_directories(m_Path);
+  }
+  ~TScratchFolder() { std::filesystem::remove_all(m_Path); }
+
+  std::string File(const std::string &name) const { return (m_Path / name).string(); }
+  std::string Write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+    return File(name);
+  }
+
+private:
+  std::filesystem::path m_Path;
+};
+
+// A bitmap whose pixel (x, y) - y counted from the top - is (R, G, B) = (x * 8 + 1, y * 8 + 2,
+// 200) in the given format, alpha x + y where there is one.
+inline std::unique_ptr<TBitmap> PatternBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit) {
+  auto result = std::make_unique<TBitmap>();
+  TBitmap &bitmap = *result;
+  bitmap.SetPixelFormat(format);
+  bitmap.SetSize(width, height);
+  const int bpp = bitmap.BytesPerPixel();
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t *row = bitmap.ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      row[x * bpp + 0] = 200;
+      row[x * bpp + 1] = static_cast<std::uint8_t>(y * 8 + 2);
+      row[x * bpp + 2] = static_cast<std::uint8_t>(x * 8 + 1);
+      if (bpp == 4)
+        row[x * bpp + 3] = static_cast<std::uint8_t>(x + y);
+    }
+  }
+  return result;
+}
+
+// Sets an implementation flag for the life of the object.
+class TFlagOverride {
+public:
+  TFlagOverride(bool &flag, bool value) : m_Flag(flag), m_Saved(flag) { m_Flag = value; }
+  ~TFlagOverride() { m_Flag = m_Saved; }
+  TFlagOverride(const TFlagOverride &) = delete;
+  TFlagOverride &operator=(const TFlagOverride &) = delete;
+
+private:
+  bool &m_Flag;
+  bool m_Saved;
+};
+
+// A stub OpenGL table with GL_MAX_TEXTURE_SIZE 1024 and a glGenTextures that hands out 7, 8, ...
+// (0 once ZeroNames is set); both extension flags the texture asks are cleared.
+class StubGLTest : public testing::Test {
+protected:
+  StubGLTest() {
+    Recording.SetQueryValues(GL_MAX_TEXTURE_SIZE, {1024});
+    GL.glGenTextures = &GenTextures;
+    s_NextName = 7;
+  }
+
+  static void GenTextures(GLsizei count, GLuint *names) {
+    for (GLsizei i = 0; i < count; ++i)
+      names[i] = s_NextName == 0 ? 0 : s_NextName++;
+  }
+
+  RecordingGL Recording;
+  TFlagOverride Compression{GL_ARB_texture_compression, false};
+  TFlagOverride Anisotropy{GL_EXT_texture_filter_anisotropic, false};
+  static inline GLuint s_NextName = 7;
+};
