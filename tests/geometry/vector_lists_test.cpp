@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,10 @@ TEST(SingleList, NegativeCountIsAFailedAssertionAndChangesNothing) {
     list.SetCount(-1);
     FAIL() << "no exception";
   } catch (const EAssertionFailed &e) {
-    EXPECT_TRUE(std::regex_match(e.Message(), std::regex(R"(Assertion failure \(VectorLists, line \d+\))")))
-        << e.Message();
+    const std::string prefix = "Assertion failure (VectorLists, line ";
+    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
+    EXPECT_GT(std::stoi(e.Message().substr(prefix.size())), 0) << e.Message();
+    EXPECT_EQ(e.Message().back(), ')');
   }
   EXPECT_EQ(Values(list), (std::vector<float>{1}));
 }
