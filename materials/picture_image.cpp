@@ -27,23 +27,22 @@ constexpr std::int64_t LinkFileSizeLimit = 512;
 // --- TGLPictureImage ---
 
 TGLPictureImage::TPictureSilence::TPictureSilence(TGLPictureImage &image) : m_Image(image) {
-  m_Image.m_Picture->OnChange = nullptr;
+  ++m_Image.m_PictureSilence;
 }
 
-TGLPictureImage::TPictureSilence::~TPictureSilence() { m_Image.ConnectPicture(); }
+TGLPictureImage::TPictureSilence::~TPictureSilence() { --m_Image.m_PictureSilence; }
 
 TGLPictureImage::TGLPictureImage(TPersistent *owner)
     : TGLTextureImage(owner), m_Picture(std::make_unique<TPicture>()) {
-  ConnectPicture();
+  m_Picture->OnChange = [this](TPersistent *) {
+    if (m_PictureSilence == 0)
+      InvalidateImage();
+  };
 }
 
 TGLPictureImage::~TGLPictureImage() {
   m_Picture->OnChange = nullptr;
   m_Bitmap32.reset();
-}
-
-void TGLPictureImage::ConnectPicture() {
-  m_Picture->OnChange = [this](TPersistent *) { InvalidateImage(); };
 }
 
 int TGLPictureImage::ImageHeight() const { return m_Picture->Height(); }

@@ -37,7 +37,9 @@ public:
   TGLBitmap32 *Bitmap32() const { return m_Bitmap32.get(); }
 
 protected:
-  // Disconnects the picture's OnChange for its lifetime and reconnects it, also on failure.
+  // Keeps the picture's changes from invalidating the image for its lifetime, also when it ends
+  // by an exception. The handler stays installed (it may be the one running right now) and
+  // only ignores what happens meanwhile.
   class TPictureSilence {
   public:
     explicit TPictureSilence(TGLPictureImage &image);
@@ -50,10 +52,9 @@ protected:
   };
 
 private:
-  void ConnectPicture();
-
   std::unique_ptr<TGLBitmap32> m_Bitmap32;
   std::unique_ptr<TPicture> m_Picture;
+  int m_PictureSilence = 0;
 };
 
 class TGLPersistentImage : public TGLPictureImage {
