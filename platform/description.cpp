@@ -283,26 +283,7 @@ private:
     }
     token.Text = std::string(m_Text.substr(start, m_Pos - start));
     token.Kind = TTokenKind::tkIdent;
-    if (token.Text == "Inf")
-      token.Kind = TTokenKind::tkFloat;
-    else if (token.Text == "NaN")
-      ScanNaNBits(token);
     return token;
-  }
-
-  // "NaN($7FC00001)": a NaN with all its bits.
-  void ScanNaNBits(TToken &token) {
-    token.Kind = TTokenKind::tkFloat;
-    if (At(m_Pos) != '(' || At(m_Pos + 1) != '$')
-      return;
-    const std::size_t start = m_Pos;
-    m_Pos += 2;
-    while (!AtEnd() && IsHexDigit(m_Text[m_Pos]) && m_Pos - start < MaxNumberText)
-      ++m_Pos;
-    if (At(m_Pos) != ')')
-      Fail(m_Line, "expected ')' after the bits of a NaN");
-    ++m_Pos;
-    token.Text += std::string(m_Text.substr(start, m_Pos - start));
   }
 
   TToken &ScanNumber(TToken &token) {
@@ -576,8 +557,20 @@ private:
       if (childSeen || m_Lexer.Peek().Kind != TTokenKind::tkIdent)
         Fail(m_Lexer.Peek().Line, std::string(childSeen ? "expected 'object' or 'end'" : "expected property name, 'object' or 'end'") +
                                       ", found " + Describe(m_Lexer.Peek()));
+      const int line = m_Lexer.Peek().Line;
       ReadProperty(component, depth);
+      CheckNameAgainstRoot(component, line);
     }
+  }
+
+  // Names are checked within an owner only, which leaves out the root itself; a description
+  // in which a component shares the root's name could not be read back.
+  void CheckNameAgainstRoot(TComponent &component, int line) {
+    const std::string &name = component.Name();
+    if (name.empty())
+      return;
+    if (&component == &m_Root ? m_Root.FindComponent(name) != nullptr : name == m_Root.Name())
+      Fail(line, "duplicate component name " + name);
   }
 
   void ReadChild(TComponent &parent, int depth) {
@@ -657,7 +650,8 @@ private:
     ExpectSymbol("(", "value list '(' for " + path);
     TValueList values;
     while (!PeekSymbol(")")) {
-      const TToken token = m_Lexer.Next();
+      TToken token = m_Lexer.Next();
+      TakeNamedNumber(token);
       switch (token.Kind) {
       case TTokenKind::tkInteger: {
         int64_t value = 0;
@@ -714,8 +708,26 @@ private:
     m_Lexer.Next();
   }
 
+  // "Inf", "NaN" and "NaN($bits)" are written as names, so that a component may still be
+  // called Inf; where a number is expected they become one number token.
+  void TakeNamedNumber(TToken &token) {
+    if (token.Kind != TTokenKind::tkIdent || (token.Text != "Inf" && token.Text != "NaN"))
+      return;
+    token.Kind = TTokenKind::tkFloat;
+    if (token.Text == "Inf" || !PeekSymbol("("))
+      return;
+    m_Lexer.Next();
+    const TToken bits = Expect(TTokenKind::tkInteger, "the bits of a NaN");
+    if (!bits.Text.starts_with("$"))
+      Fail(bits.Line, "expected the bits of a NaN in hexadecimal, found " + Describe(bits));
+    ExpectSymbol(")", "')' after the bits of a NaN");
+    token.Text += "(" + bits.Text + ")";
+  }
+
   void ReadValue(const TPropertyInfo &info, const std::string &path, int line) {
-    const TToken token = m_Lexer.Next();
+    TToken token = m_Lexer.Next();
+    if (info.Kind == TPropertyKind::pkSingle || info.Kind == TPropertyKind::pkDouble)
+      TakeNamedNumber(token);
     auto wrong = [&](const std::string &expected) -> void {
       Fail(token.Line, "expected " + expected + " for " + path + ", found " + Describe(token));
     };

@@ -36,14 +36,14 @@ TEST_F(Description, EveryPropertyKindRoundTripsBitForBit) {
   b->SetName("B");
   b->SetParentComponent(a); // written inside A's block
   auto *c = form.CreateComponent<TSample>();
-  c->SetName("C");
+  c->SetName("Inf"); // a name that is also a number word
 
   b->SetPartner(c); // a reference to a component written after it
   b->SetCount(std::numeric_limits<int32_t>::min());
   b->SetBig(std::numeric_limits<int64_t>::max());
   b->SetSmall(255);
   b->SetSize(-0.0f);
-  b->SetRatio(0.1);
+  b->SetRatio(std::bit_cast<double>(0xFFF0000000000123ull)); // a NaN with a payload
   b->SetCaption(AllBytes()); // Windows-1251 text: every byte must survive
   b->SetEnabled(false);
   b->SetFruit(TFruit::frPlum);
@@ -67,7 +67,7 @@ TEST_F(Description, EveryPropertyKindRoundTripsBitForBit) {
   ASSERT_EQ(form2.ComponentCount(), 3);
   auto *a2 = dynamic_cast<TSample *>(form2.FindComponent("A"));
   auto *b2 = dynamic_cast<TSample *>(form2.FindComponent("B"));
-  auto *c2 = dynamic_cast<TSample *>(form2.FindComponent("C"));
+  auto *c2 = dynamic_cast<TSample *>(form2.FindComponent("Inf"));
   ASSERT_TRUE(a2 && b2 && c2);
   EXPECT_EQ(a2->Children(), std::vector<TSample *>{b2});
   EXPECT_EQ(a2->Partner(), &form2);
@@ -76,7 +76,7 @@ TEST_F(Description, EveryPropertyKindRoundTripsBitForBit) {
   EXPECT_EQ(b2->Big(), b->Big());
   EXPECT_EQ(b2->Small(), 255);
   EXPECT_EQ(Bits(b2->Size()), Bits(-0.0f));
-  EXPECT_EQ(Bits(b2->Ratio()), Bits(0.1));
+  EXPECT_EQ(Bits(b2->Ratio()), Bits(b->Ratio()));
   EXPECT_EQ(b2->Caption(), AllBytes());
   EXPECT_FALSE(b2->Enabled());
   EXPECT_EQ(b2->Fruit(), TFruit::frPlum);
@@ -215,6 +215,10 @@ TEST_F(Description, MalformedDescriptionsNameTheLine) {
       {"  object X: TNope\n  end\n", "Line 2: unknown component class TNope"},
       {"  object A: TSample\n  end\n  object A: TOther\n  end\n", "Line 4: duplicate component name A"},
       {"  object Form1: TSample\n  end\n", "Line 2: duplicate component name Form1"},
+      {"  object A: TSample\n    Name = 'Form1'\n  end\n", "Line 3: duplicate component name Form1"},
+      {"  Name = 'A'\n  object A: TSample\n  end\n", "Line 3: duplicate component name A"},
+      {"  object A: TSample\n  end\n  object B: TSample\n    Name = 'A'\n  end\n",
+       "Line 5: cannot set Name: A component named A already exists"},
       {"  object A: TSample\n  end\n  Count = 1\n", "Line 4: expected 'object' or 'end', found 'Count'"},
       {"  object A: 5\n", "Line 2: expected class name after ':', found '5'"},
       {"  = 1\n", "Line 2: expected property name, 'object' or 'end', found '='"},

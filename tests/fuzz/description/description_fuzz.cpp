@@ -3,13 +3,14 @@
 // a leak or an unbounded allocation.
 #include "platform/description.h"
 #include "tests/platform/sample_classes.h"
+#include "tests/platform/xcollection_samples.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const bool registered = (RegisterSampleClasses(), true);
+  static const bool registered = (RegisterSampleClasses(), RegisterXCollectionSamples(), true);
   (void)registered;
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   std::unique_ptr<TComponent> root;
