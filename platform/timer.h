@@ -4,8 +4,9 @@
 // Owned by its form like any component. Intervals below 10 ms run at 10 ms, the shortest
 // period the reference desktop offers; Interval 0 stops the timer. Before each tick is
 // dispatched the windows that need painting are painted, so every tick that changes the
-// scene is followed by its own frame. An exception from OnTimer goes to the application's
-// error report and the timer keeps running.
+// scene is followed by its own frame. Once the application is terminated no timer ticks
+// again. An exception from OnTimer goes to the application's error report and the timer
+// keeps running.
 #pragma once
 
 #include "platform/component.h"

@@ -22,6 +22,11 @@ namespace {
 // long means "until the next event or timer tick".
 constexpr double kWaitForever = 1e20;
 
+// Registered by Terminate and left in place until the loop has ended: while an idle
+// callback exists the toolkit's wait does not sleep, so a Terminate from a timer handler
+// (which runs just before the wait would sleep) still ends the loop at once.
+void KeepLoopAwake(void *) {}
+
 } // namespace
 
 std::string ExceptionMessage(const std::exception &error) {
@@ -42,6 +47,7 @@ TApplication::TApplication() : TComponent(nullptr), m_Title(program_invocation_s
 }
 
 TApplication::~TApplication() {
+  Fl::remove_idle(KeepLoopAwake, this);
   // The forms go while the toolkit and the global are still there for their handlers.
   DestroyComponents();
   if (Application == this)
@@ -80,10 +86,13 @@ void TApplication::Run() {
     m_MainForm->Show();
   while (!m_Terminated)
     Fl::wait(kWaitForever);
+  Fl::remove_idle(KeepLoopAwake, this);
 }
 
 void TApplication::Terminate() {
   m_Terminated = true;
+  if (!Fl::has_idle(KeepLoopAwake, this))
+    Fl::add_idle(KeepLoopAwake, this);
   // A modal box runs its own loop until its window goes; hiding it lets that loop return,
   // and the outer loop then sees the flag.
   while (Fl_Window *modal = Fl::modal())

@@ -27,13 +27,13 @@ int CopyShownText(int event) {
 } // namespace
 
 void RunMessageBox(TMessageBoxKind kind, const std::string &utf8Text) {
-  static const bool handlerInstalled = [] {
+  static const bool prepared = [] {
     Fl::add_handler(CopyShownText);
+    // The reference desktop's boxes say OK, not Close.
+    fl_close = "OK";
     return true;
   }();
-  (void)handlerInstalled;
-  // The reference desktop's boxes say OK, not Close.
-  fl_close = "OK";
+  (void)prepared;
   const std::string title = Application ? Cp1251ToUtf8(Application->Title()) : std::string();
   fl_message_title(title.c_str());
 

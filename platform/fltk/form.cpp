@@ -40,6 +40,34 @@ bool WindowManagerRuns() {
   return found;
 }
 
+// Sets or clears the maximized state of a shown window. A window manager is asked with a
+// client message, and keeps the restored bounds for un-maximizing; without one the window
+// carries the state itself, the caller having sized it.
+void SetMaximizedState(Fl_Window &window, bool maximized, bool managed) {
+  const Window xid = fl_xid(&window);
+  const Atom wmState = InternAtom("_NET_WM_STATE");
+  Atom states[] = {InternAtom("_NET_WM_STATE_MAXIMIZED_VERT"), InternAtom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+  if (managed) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid;
+    event.xclient.message_type = wmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = maximized ? 1 : 0; // add or remove
+    event.xclient.data.l[1] = static_cast<long>(states[0]);
+    event.xclient.data.l[2] = static_cast<long>(states[1]);
+    event.xclient.data.l[3] = 1; // asked for by an application
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  } else if (maximized) {
+    XChangeProperty(fl_display, xid, wmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(states), 2);
+  } else {
+    XDeleteProperty(fl_display, xid, wmState);
+  }
+  XFlush(fl_display);
+}
+
 // The letter after a single "&" of a caption (in UTF-8), lower case; 0 when there is none.
 int AcceleratorKey(const std::string &utf8Caption) {
   for (size_t i = 0; i + 1 < utf8Caption.size(); ++i) {
@@ -190,6 +218,7 @@ void TForm::SetWindowState(TWindowState state) {
   case TWindowState::wsNormal:
     if (!m_Window->visible())
       m_Window->show();
+    SetMaximizedState(*m_Window, false, WindowManagerRuns());
     m_Window->resize(m_Left, m_Top, m_Width, m_Height);
     break;
   case TWindowState::wsMinimized:
@@ -220,26 +249,7 @@ void TForm::Show() {
     m_Window->resize(x, y, width, height);
   }
   m_Window->show();
-  const Window xid = fl_xid(m_Window.get());
-  Atom states[] = {InternAtom("_NET_WM_STATE_MAXIMIZED_VERT"), InternAtom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-  if (managed) {
-    // A mapped window asks the window manager; it keeps the restored bounds for un-maximizing.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xid;
-    event.xclient.message_type = InternAtom("_NET_WM_STATE");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1; // add
-    event.xclient.data.l[1] = static_cast<long>(states[0]);
-    event.xclient.data.l[2] = static_cast<long>(states[1]);
-    event.xclient.data.l[3] = 1; // requested by an application
-    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  } else {
-    XChangeProperty(fl_display, xid, InternAtom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char *>(states), 2);
-  }
-  XFlush(fl_display);
+  SetMaximizedState(*m_Window, true, managed);
 }
 
 void TForm::Hide() { m_Window->hide(); }

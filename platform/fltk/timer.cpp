@@ -1,5 +1,6 @@
 #include "platform/timer.h"
 
+#include "platform/application.h"
 #include "platform/fltk/protected_call.h"
 
 #include <FL/Fl.H>
@@ -45,6 +46,12 @@ void TTimer::UpdateTimer() {
 
 void TTimer::Tick(void *data) {
   auto *timer = static_cast<TTimer *>(data);
+  // A terminated application gets no more ticks, even those already due in this turn of
+  // the loop: the quit comes before any timer, as on the reference desktop.
+  if (Application && Application->Terminated()) {
+    timer->m_Scheduled = false;
+    return;
+  }
   // The frame that the previous tick asked for comes before this tick's changes.
   Fl::flush();
   // Scheduled before the handler runs, so that the handler can stop or change the timer.
