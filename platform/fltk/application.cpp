@@ -8,10 +8,9 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/x.H>
 
-#include <cerrno>
+#include <cerrno> // program_invocation_short_name
 #include <cstdio>
 
 TApplication *Application = nullptr;

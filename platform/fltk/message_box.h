@@ -6,5 +6,6 @@
 
 enum class TMessageBoxKind { mbInformation, mbError };
 
-// Shows UTF-8 text and returns when the user closes the box or the application terminates.
+// Shows UTF-8 text and returns when the user closes the box or the application terminates;
+// shows nothing once the application has terminated.
 void RunMessageBox(TMessageBoxKind kind, const std::string &utf8Text);

@@ -80,6 +80,8 @@ TEST_F(WindowLayerOnDisplay, TerminateClosesAnOpenMessageBox) {
   m_App.Run();
   EXPECT_TRUE(messageReturned);
   EXPECT_EQ(Fl::modal(), nullptr);
+  ShowMessage("no box once terminated"); // would wait for a user who never comes
+  EXPECT_EQ(Fl::modal(), nullptr);
   EXPECT_NE(std::find(seen.begin(), seen.end(), "ЦАВ ОРЦИМЕЛАН , 2026"), seen.end())
       << "labels of the box: " << ::testing::PrintToString(seen);
 }
