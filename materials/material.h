@@ -57,7 +57,7 @@ public:
 
   TGLTexture &Texture() { return m_Texture; }
   const TGLTexture &Texture() const { return m_Texture; }
-  // Assigns the given texture to the owned one (which reports as its settings change).
+  // Assigns the given texture to the owned one: every setting, the image and a new upload.
   void SetTexture(const TGLTexture &texture);
 
   TGLAbstractMaterialLibrary *MaterialLibrary() const { return m_MaterialLibrary; }

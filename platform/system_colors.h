@@ -3,7 +3,7 @@
 // A TColor is either a plain colour, 0x00BBGGRR (red in the low byte), or a system colour,
 // 0x80000000 | index, which names an entry of the desktop's colour scheme (clBtnFace is the
 // face of buttons and dialogs, clWindowText the text of windows). The program runs with one
-// fixed scheme: the classic Windows Standard scheme of Windows 2000, the colours the described
+// fixed scheme: the classic Windows Standard scheme of Windows 2000, the colours the title
 // scene was designed against (a grey clBtnFace of RGB 212, 208, 200, black window text on
 // white). Linux desktops have no such table that every user shares, so none is looked up.
 // Nothing here owns state or reports anything.
