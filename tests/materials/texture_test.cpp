@@ -299,6 +299,37 @@ TEST_F(TextureTest, ImageAlphaModesMakeTheAlphaChannel) {
   }
 }
 
+TEST_F(TextureTest, ValuesOutsideTheirTablesFailTheUpload) {
+  struct Case {
+    const char *Name;
+    std::function<void(TGLTexture &)> Corrupt;
+    const char *Message;
+  };
+  const Case cases[] = {
+      {"compression", [](TGLTexture &t) { t.SetCompression(static_cast<TGLTextureCompression>(99)); },
+       "Assertion failure (GLTexture, line 2134)"},
+      {"image alpha", [](TGLTexture &t) { t.SetImageAlpha(static_cast<TGLTextureImageAlpha>(99)); },
+       "Assertion failure (GLTexture, line 2157)"},
+  };
+  TFlagOverride compression(GL_ARB_texture_compression, true);
+  const auto picture = PatternBitmap(4, 4);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGLTexture texture(nullptr);
+    texture.Image().Assign(picture.get());
+    c.Corrupt(texture);
+    Recording.Clear();
+    try {
+      texture.TextureHandle();
+      ADD_FAILURE() << "no assertion";
+    } catch (const EAssertionFailed &e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_EQ(Recording.Count("glTexImage2D"), 0u);
+    EXPECT_FALSE(texture.PendingUpdates().Empty()) << "still to be sent";
+  }
+}
+
 TEST_F(TextureTest, AnImageWithoutPixelsUploadsNothing) {
   Texture.TextureHandle();
   EXPECT_EQ(Recording.Count("glTexImage2D"), 0u);
