@@ -55,8 +55,9 @@ case "$verb" in
   test)
     install_packages when-missing
     build "$@"
-    # unit, gl and e2e alike; the e2e tests start their own Xvfb.
-    ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # unit, gl and e2e alike. The program's checks start a private Xvfb each; tests that
+    # open a window themselves use the one this xvfb-run provides.
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
     ;;
   install)
     install_packages always
