@@ -111,26 +111,28 @@ void Sub4_Glm(benchmark::State &state) {
   }
 }
 
+// The weight travels with the vectors in one block of memory: DoNotOptimize on a lone float
+// keeps it in a general register, and moving it to and from the vector unit every iteration
+// would be all these two benchmarks measured.
+template <class Vector> struct LerpInputs {
+  Vector a, b;
+  float t;
+};
+
 void Lerp4_Ours(benchmark::State &state) {
-  TVector4 a = TheInputs().u, b = TheInputs().v;
-  float t = TheInputs().t;
+  LerpInputs<TVector4> in{TheInputs().u, TheInputs().v, TheInputs().t};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    benchmark::DoNotOptimize(t);
-    TVector4 r = Lerp4(a, b, t);
+    benchmark::DoNotOptimize(in);
+    TVector4 r = Lerp4(in.a, in.b, in.t);
     benchmark::DoNotOptimize(r);
   }
 }
 
 void Lerp4_Glm(benchmark::State &state) {
-  glm::vec4 a = ToGlm(TheInputs().u), b = ToGlm(TheInputs().v);
-  float t = TheInputs().t;
+  LerpInputs<glm::vec4> in{ToGlm(TheInputs().u), ToGlm(TheInputs().v), TheInputs().t};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    benchmark::DoNotOptimize(t);
-    glm::vec4 r = glm::mix(a, b, t);
+    benchmark::DoNotOptimize(in);
+    glm::vec4 r = glm::mix(in.a, in.b, in.t);
     benchmark::DoNotOptimize(r);
   }
 }

@@ -103,6 +103,25 @@ TEST(Geometry, ProductMayOverwriteEitherInput) {
   EXPECT_EQ(x, AxisZ3);
 }
 
+// The packed transform must be the row combination summed in the order x, y, z, w, bit for
+// bit, since the product is built from it.
+TEST(Geometry, TransformIsExactlyTheOrderedRowCombination) {
+  // Column 0 sums to 1 in that order and to 0 when summed as (x + y) + (z + w).
+  const TVector4 v{1, 1, 1, 0.5f};
+  const TMatrix4 m{{{1, -0.7f, 5e4f, 0.11f}, {1e8f, 1e-5f, -2.2f, 7}, {-1e8f, 3.3f, -1, 1e6f}, {2, 0.2f, 4.4f, 1}}};
+  TVector4 expected;
+  for (int c = 0; c < 4; ++c) {
+    float sum = v[0] * m[0][c];
+    sum += v[1] * m[1][c];
+    sum += v[2] * m[2][c];
+    sum += v[3] * m[3][c];
+    expected[c] = sum;
+  }
+  ASSERT_EQ(expected[0], 1);
+  EXPECT_EQ(Transform4(v, m), expected);
+  EXPECT_EQ(MultiplyMatrices({{v, v, v, v}}, m)[2], expected);
+}
+
 TEST(Geometry, Transform3IgnoresTranslation) {
   EXPECT_EQ(Transform3({1, 1, 1}, MakeScaleOffsetMatrix({2, 3, 4}, {10, 20, 30})), (TVector3{2, 3, 4}));
 }
