@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -21,139 +22,113 @@ struct Inputs {
   float t;
 };
 
-const Inputs &TheInputs() {
-  static const Inputs inputs = [] {
-    std::mt19937 random(20240607);
-    std::uniform_real_distribution<float> value(-2, 2);
-    Inputs in{};
-    for (TVector4 &row : in.a)
-      for (float &x : row)
-        x = value(random);
-    for (TVector4 &row : in.b)
-      for (float &x : row)
-        x = value(random);
-    for (float &x : in.u)
+Inputs RandomInputs(std::mt19937 &random) {
+  std::uniform_real_distribution<float> value(-2, 2);
+  Inputs in{};
+  for (TVector4 &row : in.a)
+    for (float &x : row)
       x = value(random);
-    for (float &x : in.v)
+  for (TVector4 &row : in.b)
+    for (float &x : row)
       x = value(random);
-    in.t = value(random);
-    return in;
-  }();
-  return inputs;
+  for (float &x : in.u)
+    x = value(random);
+  for (float &x : in.v)
+    x = value(random);
+  in.t = value(random);
+  return in;
 }
 
 glm::mat4 ToGlm(const TMatrix4 &m) { return glm::make_mat4(m[0].data()); }
-
 glm::vec4 ToGlm(const TVector4 &v) { return {v[0], v[1], v[2], v[3]}; }
 
-// DoNotOptimize on the inputs inside the loop makes the compiler assume they changed, so each
-// iteration really computes; on the result, that it is used.
+// Each timed iteration applies the operation to a batch of different inputs held in L1 cache,
+// so a result reflects the arithmetic rather than loop overhead or code alignment; "per_op"
+// is the time of one operation.
+constexpr int Batch = 64;
 
-void MultiplyMatrices_Ours(benchmark::State &state) {
-  TMatrix4 a = TheInputs().a, b = TheInputs().b;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    TMatrix4 r = MultiplyMatrices(a, b);
-    benchmark::DoNotOptimize(r);
-  }
-}
-
-void MultiplyMatrices_Glm(benchmark::State &state) {
-  glm::mat4 a = ToGlm(TheInputs().a), b = ToGlm(TheInputs().b);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    glm::mat4 r = b * a;
-    benchmark::DoNotOptimize(r);
-  }
-}
-
-void Transform4_Ours(benchmark::State &state) {
-  TMatrix4 m = TheInputs().a;
-  TVector4 v = TheInputs().u;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m);
-    benchmark::DoNotOptimize(v);
-    TVector4 r = Transform4(v, m);
-    benchmark::DoNotOptimize(r);
-  }
-}
-
-void Transform4_Glm(benchmark::State &state) {
-  glm::mat4 m = ToGlm(TheInputs().a);
-  glm::vec4 v = ToGlm(TheInputs().u);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m);
-    benchmark::DoNotOptimize(v);
-    glm::vec4 r = m * v;
-    benchmark::DoNotOptimize(r);
-  }
-}
-
-void Sub4_Ours(benchmark::State &state) {
-  TVector4 a = TheInputs().u, b = TheInputs().v;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    TVector4 r = Sub4(a, b);
-    benchmark::DoNotOptimize(r);
-  }
-}
-
-void Sub4_Glm(benchmark::State &state) {
-  glm::vec4 a = ToGlm(TheInputs().u), b = ToGlm(TheInputs().v);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(b);
-    glm::vec4 r = a - b;
-    benchmark::DoNotOptimize(r);
-  }
-}
-
-// The weight travels with the vectors in one block of memory: DoNotOptimize on a lone float
-// keeps it in a general register, and moving it to and from the vector unit every iteration
-// would be all these two benchmarks measured.
-template <class Vector> struct LerpInputs {
-  Vector a, b;
+struct GlmInputs {
+  glm::mat4 a, b;
+  glm::vec4 u, v;
   float t;
 };
 
-void Lerp4_Ours(benchmark::State &state) {
-  LerpInputs<TVector4> in{TheInputs().u, TheInputs().v, TheInputs().t};
+struct Batches {
+  std::vector<Inputs> ours;
+  std::vector<GlmInputs> glm;
+};
+
+const Batches &TheBatches() {
+  static const Batches batches = [] {
+    std::mt19937 random(20240607);
+    Batches b;
+    for (int i = 0; i < Batch; ++i) {
+      const Inputs in = RandomInputs(random);
+      b.ours.push_back(in);
+      b.glm.push_back({ToGlm(in.a), ToGlm(in.b), ToGlm(in.u), ToGlm(in.v), in.t});
+    }
+    return b;
+  }();
+  return batches;
+}
+
+template <class Input, class Output, class Operation>
+void RunBatches(benchmark::State &state, const std::vector<Input> &inputs, Operation operation) {
+  std::vector<Output> outputs(inputs.size());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(in);
-    TVector4 r = Lerp4(in.a, in.b, in.t);
-    benchmark::DoNotOptimize(r);
+    for (size_t i = 0; i < inputs.size(); ++i)
+      outputs[i] = operation(inputs[i]);
+    benchmark::DoNotOptimize(outputs.data());
+    benchmark::ClobberMemory();
   }
+  state.counters["per_op"] =
+      benchmark::Counter(static_cast<double>(inputs.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void MultiplyMatrices_Ours(benchmark::State &state) {
+  RunBatches<Inputs, TMatrix4>(state, TheBatches().ours, [](const Inputs &in) { return MultiplyMatrices(in.a, in.b); });
+}
+
+void MultiplyMatrices_Glm(benchmark::State &state) {
+  RunBatches<GlmInputs, glm::mat4>(state, TheBatches().glm, [](const GlmInputs &in) { return in.b * in.a; });
+}
+
+void Transform4_Ours(benchmark::State &state) {
+  RunBatches<Inputs, TVector4>(state, TheBatches().ours, [](const Inputs &in) { return Transform4(in.u, in.a); });
+}
+
+void Transform4_Glm(benchmark::State &state) {
+  RunBatches<GlmInputs, glm::vec4>(state, TheBatches().glm, [](const GlmInputs &in) { return in.a * in.u; });
+}
+
+void Sub4_Ours(benchmark::State &state) {
+  RunBatches<Inputs, TVector4>(state, TheBatches().ours, [](const Inputs &in) { return Sub4(in.u, in.v); });
+}
+
+void Sub4_Glm(benchmark::State &state) {
+  RunBatches<GlmInputs, glm::vec4>(state, TheBatches().glm, [](const GlmInputs &in) { return in.u - in.v; });
+}
+
+void Lerp4_Ours(benchmark::State &state) {
+  RunBatches<Inputs, TVector4>(state, TheBatches().ours, [](const Inputs &in) { return Lerp4(in.u, in.v, in.t); });
 }
 
 void Lerp4_Glm(benchmark::State &state) {
-  LerpInputs<glm::vec4> in{ToGlm(TheInputs().u), ToGlm(TheInputs().v), TheInputs().t};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(in);
-    glm::vec4 r = glm::mix(in.a, in.b, in.t);
-    benchmark::DoNotOptimize(r);
-  }
+  RunBatches<GlmInputs, glm::vec4>(state, TheBatches().glm,
+                                   [](const GlmInputs &in) { return glm::mix(in.u, in.v, in.t); });
 }
 
 void InvertMatrix4_Ours(benchmark::State &state) {
-  TMatrix4 m = TheInputs().a;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m);
-    TMatrix4 r = m;
-    InvertMatrix4(r);
-    benchmark::DoNotOptimize(r);
-  }
+  RunBatches<Inputs, TMatrix4>(state, TheBatches().ours, [](const Inputs &in) {
+    TMatrix4 m = in.a;
+    InvertMatrix4(m);
+    return m;
+  });
 }
 
 void InvertMatrix4_Glm(benchmark::State &state) {
-  glm::mat4 m = ToGlm(TheInputs().a);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(m);
-    glm::mat4 r = glm::inverse(m);
-    benchmark::DoNotOptimize(r);
-  }
+  RunBatches<GlmInputs, glm::mat4>(state, TheBatches().glm, [](const GlmInputs &in) { return glm::inverse(in.a); });
 }
 
 BENCHMARK(MultiplyMatrices_Ours);
@@ -178,18 +153,21 @@ bool Agree(const float *ours, const float *theirs, int count, const char *what) 
 }
 
 bool SameResultsAsGlm() {
-  const Inputs &in = TheInputs();
-  const glm::mat4 a = ToGlm(in.a), b = ToGlm(in.b);
-  const glm::vec4 u = ToGlm(in.u), v = ToGlm(in.v);
-  TMatrix4 inverse = in.a;
-  InvertMatrix4(inverse);
-  const glm::mat4 product = b * a, glmInverse = glm::inverse(a);
-  const glm::vec4 transformed = a * u, difference = u - v, mixed = glm::mix(u, v, in.t);
-  return Agree(MultiplyMatrices(in.a, in.b)[0].data(), &product[0][0], 16, "MultiplyMatrices") &&
-         Agree(Transform4(in.u, in.a).data(), &transformed[0], 4, "Transform4") &&
-         Agree(Sub4(in.u, in.v).data(), &difference[0], 4, "Sub4") &&
-         Agree(Lerp4(in.u, in.v, in.t).data(), &mixed[0], 4, "Lerp4") &&
-         Agree(inverse[0].data(), &glmInverse[0][0], 16, "InvertMatrix4");
+  for (size_t i = 0; i < TheBatches().ours.size(); ++i) {
+    const Inputs &in = TheBatches().ours[i];
+    const GlmInputs &g = TheBatches().glm[i];
+    TMatrix4 inverse = in.a;
+    InvertMatrix4(inverse);
+    const glm::mat4 product = g.b * g.a, glmInverse = glm::inverse(g.a);
+    const glm::vec4 transformed = g.a * g.u, difference = g.u - g.v, mixed = glm::mix(g.u, g.v, g.t);
+    if (!(Agree(MultiplyMatrices(in.a, in.b)[0].data(), &product[0][0], 16, "MultiplyMatrices") &&
+          Agree(Transform4(in.u, in.a).data(), &transformed[0], 4, "Transform4") &&
+          Agree(Sub4(in.u, in.v).data(), &difference[0], 4, "Sub4") &&
+          Agree(Lerp4(in.u, in.v, in.t).data(), &mixed[0], 4, "Lerp4") &&
+          Agree(inverse[0].data(), &glmInverse[0][0], 16, "InvertMatrix4")))
+      return false;
+  }
+  return true;
 }
 
 } // namespace
