@@ -56,8 +56,8 @@ case "$verb" in
     install_packages when-missing
     build "$@"
     # unit, gl and e2e alike. The program's checks start a private Xvfb each; tests that
-    # open a window themselves use the one this xvfb-run provides.
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # open a window themselves use the one given here.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$build" --output-on-failure -j "$jobs"
     ;;
   install)
     install_packages always

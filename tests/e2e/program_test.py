@@ -8,6 +8,7 @@ drives it with xdotool as a user would and reads back what the X server shows.
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 # A state that is not reached within this many seconds is a failure, never a retry.
@@ -83,8 +84,14 @@ class Program:
         self.x_driver = x_driver
 
     def __enter__(self):
-        self.process = subprocess.Popen([self.path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.window = wait_for("the main window", lambda: visible_windows("^Form1$"), self.process)[0]
+        # A file, not a pipe: a long sanitizer report must not block the program at exit.
+        self.stderr = tempfile.TemporaryFile(mode="w+")
+        self.process = subprocess.Popen([self.path], stdout=subprocess.DEVNULL, stderr=self.stderr)
+        try:
+            self.window = wait_for("the main window", lambda: visible_windows("^Form1$"), self.process)[0]
+        except BaseException as error:
+            self.__exit__(type(error), error, None)
+            raise
         return self
 
     def __exit__(self, kind, error, trace):
@@ -94,11 +101,15 @@ class Program:
             if kind is None:
                 raise Failure("the program was still running at the end of the check")
         if kind is not None:
-            out, err = self.process.communicate()
-            sys.stderr.write(err)
+            sys.stderr.write(self.error_output())
+        self.stderr.close()
 
-    def close(self, window=None):
-        result = run(self.x_driver, "close", str(window or self.window))
+    def error_output(self):
+        self.stderr.seek(0)
+        return self.stderr.read()
+
+    def close(self):
+        result = run(self.x_driver, "close", str(self.window))
         check(result.returncode == 0, result.stderr)
 
     def wait_for_exit(self):
@@ -106,8 +117,7 @@ class Program:
             self.process.wait(timeout=LIMIT)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end after its window was closed")
-        err = self.process.stderr.read()
-        check(self.process.returncode == 0, f"exit code {self.process.returncode}; stderr: {err}")
+        check(self.process.returncode == 0, f"exit code {self.process.returncode}")
 
 
 def check_window(titlefly, x_driver):
@@ -149,14 +159,23 @@ def open_about(program, how):
     return box
 
 
+def clipboard(x_driver):
+    """The clipboard's text, or None while nobody holds the clipboard."""
+    result = run(x_driver, "clipboard")
+    if result.returncode == 2:
+        return None
+    check(result.returncode == 0, result.stderr)
+    return result.stdout
+
+
 def check_about(titlefly, x_driver, how):
     with Program(titlefly, x_driver) as program:
         box = open_about(program, how)
         point_at(box)
         key("ctrl+c")
-        shown = run(x_driver, "clipboard")
-        check(shown.returncode == 0, shown.stderr)
-        check(shown.stdout == ABOUT_TEXT, f"message text {shown.stdout!r}")
+        # xdotool returns once the keys are sent; the copy happens when the program reads them.
+        shown = wait_for("the copied message", lambda: clipboard(x_driver), program.process)
+        check(shown == ABOUT_TEXT, f"message text {shown!r}")
 
         key("Return")
         wait_for("the message to close", lambda: not visible_windows("^titlefly$"), program.process)

@@ -2,7 +2,7 @@
 //   x_driver close WINDOW   asks WINDOW to close, as a window manager's close button does
 //                           (WM_DELETE_WINDOW); xdotool's windowclose destroys it instead.
 //   x_driver clipboard      prints the CLIPBOARD selection as UTF-8.
-// Exits 0 on success, 1 with a message on stderr otherwise.
+// Exits 0 on success, 2 when nobody holds the clipboard, 1 with a message on stderr otherwise.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -37,7 +37,7 @@ int PrintClipboard(Display *display) {
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   const Atom target = XInternAtom(display, "X_DRIVER_CLIPBOARD", False);
   if (XGetSelectionOwner(display, clipboard) == None)
-    return Fail("the clipboard is empty");
+    return 2;
   const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
   XConvertSelection(display, clipboard, utf8, target, requestor, CurrentTime);
   // The owner answers with SelectionNotify; the test's own time limit bounds the wait.
