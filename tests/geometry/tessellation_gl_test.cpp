@@ -4,7 +4,7 @@
 #include "opengl/opengl12.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "platform/gl_context.h"
+#include "tests/support/offscreen_context.h"
 #include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <set>
 #include <string>
@@ -23,31 +24,14 @@ constexpr int kSize = 64;
 
 // An off-screen context current for the whole suite, drawing in [-1, 1] x [-1, 1] unlit white.
 struct Tessellation : ::testing::Test {
-  static inline HDC dc{};
-  static inline HGLRC rc{};
+  static inline std::unique_ptr<OffscreenContext> context;
 
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(EnsureOpenGLLoaded());
-    dc = CreateOffscreenDC(kSize, kSize);
-    ASSERT_NE(dc, HDC{}) << LastGLPlatformError().Message();
-    rc = MakeRenderingContext(dc, {}, 32, 0, 0, 0, 0);
-    ActivateRenderingContext(dc, rc);
-  }
-  static void TearDownTestSuite() {
-    if (ActivationCount() > 0)
-      DeactivateRenderingContext();
-    if (rc != HGLRC{})
-      DestroyRenderingContext(rc);
-    ReleaseDC(dc);
-  }
+  static void SetUpTestSuite() { context = std::make_unique<OffscreenContext>(kSize); }
+  static void TearDownTestSuite() { context.reset(); }
 
   void SetUp() override {
     ASSERT_EQ(ActivationCount(), 1);
-    GL.glViewport(0, 0, kSize, kSize);
-    GL.glMatrixMode(GL_PROJECTION);
-    GL.glLoadIdentity();
-    GL.glMatrixMode(GL_MODELVIEW);
-    GL.glLoadIdentity();
+    context->ResetView();
     GL.glDisable(GL_LIGHTING);
     GL.glDisable(GL_DEPTH_TEST);
     GL.glDisable(GL_CULL_FACE);
@@ -57,9 +41,7 @@ struct Tessellation : ::testing::Test {
   }
 
   std::vector<GLubyte> ReadRed() {
-    std::vector<GLubyte> rgba(kSize * kSize * 4);
-    GL.glFinish();
-    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::vector<std::uint8_t> rgba = context->ReadPixels();
     std::vector<GLubyte> red(kSize * kSize);
     for (int i = 0; i < kSize * kSize; ++i)
       red[i] = rgba[4 * i];

@@ -2,18 +2,16 @@
 // material, drawn into a 64 x 64 off-screen surface.
 #include "geometry/gl_state_cache.h"
 #include "materials/material.h"
-#include "opengl/opengl_library.h"
-#include "opengl/rendering_context.h"
 #include "platform/bitmap.h"
-#include "platform/device_context.h"
-#include "platform/gl_context.h"
 #include "scene/render_context_info.h"
+#include "tests/support/offscreen_context.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,31 +21,14 @@ constexpr int kSize = 64;
 const std::string kFloorPicture = std::string(TITLEFLY_SOURCE_DIR) + "/files/1.bmp";
 
 struct MaterialOnMesa : ::testing::Test {
-  static inline HDC dc{};
-  static inline HGLRC rc{};
+  static inline std::unique_ptr<OffscreenContext> context;
 
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(EnsureOpenGLLoaded());
-    dc = CreateOffscreenDC(kSize, kSize);
-    ASSERT_NE(dc, HDC{}) << LastGLPlatformError().Message();
-    rc = MakeRenderingContext(dc, {}, 32, 0, 0, 0, 0);
-    ActivateRenderingContext(dc, rc);
-  }
-  static void TearDownTestSuite() {
-    if (ActivationCount() > 0)
-      DeactivateRenderingContext();
-    if (rc != HGLRC{})
-      DestroyRenderingContext(rc);
-    ReleaseDC(dc);
-  }
+  static void SetUpTestSuite() { context = std::make_unique<OffscreenContext>(kSize); }
+  static void TearDownTestSuite() { context.reset(); }
 
   void SetUp() override {
     ASSERT_EQ(ActivationCount(), 1);
-    GL.glViewport(0, 0, kSize, kSize);
-    GL.glMatrixMode(GL_PROJECTION);
-    GL.glLoadIdentity();
-    GL.glMatrixMode(GL_MODELVIEW);
-    GL.glLoadIdentity();
+    context->ResetView();
     GL.glDisable(GL_DEPTH_TEST);
     GL.glClearColor(0, 0, 0, 1);
     GL.glClear(GL_COLOR_BUFFER_BIT);
@@ -77,13 +58,6 @@ struct MaterialOnMesa : ::testing::Test {
     material.Revert(rci);
   }
 
-  std::vector<std::uint8_t> ReadPixels() {
-    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
-    GL.glFinish();
-    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
-  }
-
   TRenderContextInfo rci;
 };
 
@@ -107,7 +81,7 @@ TEST_F(MaterialOnMesa, ModulatedTextureIsDarkenedByTheMaterial) {
     GL.glClear(GL_COLOR_BUFFER_BIT);
     DrawQuad(material, picture.Width());
     ASSERT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const std::vector<std::uint8_t> pixels = ReadPixels();
+    const std::vector<std::uint8_t> pixels = context->ReadPixels();
 
     int worst = 0;
     int brightest = 0;

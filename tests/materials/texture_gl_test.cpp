@@ -8,9 +8,11 @@
 #include "opengl/opengl12.h"
 #include "platform/bitmap.h"
 #include "tests/materials/texture_fixtures.h"
+#include "tests/support/offscreen_context.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,20 +24,7 @@ constexpr int ViewSize = 64;
 
 class TextureGLTest : public testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(EnsureOpenGLLoaded());
-    m_DC = CreateOffscreenDC(ViewSize, ViewSize);
-    m_RC = MakeRenderingContext(m_DC, {}, 32, 8, 0, 0, 0);
-    ActivateRenderingContext(m_DC, m_RC);
-  }
-
-  void TearDown() override {
-    while (ActivationCount() > 0)
-      DeactivateRenderingContext();
-    if (m_RC != HGLRC{})
-      DestroyRenderingContext(m_RC);
-    ReleaseDC(m_DC);
-  }
+  OffscreenContext m_Context{ViewSize, 8};
 
   GLint LevelParameter(GLint level, GLenum name) {
     GLint value = -1;
@@ -43,8 +32,6 @@ protected:
     return value;
   }
 
-  HDC m_DC{};
-  HGLRC m_RC{};
 };
 
 TEST_F(TextureGLTest, FloorPictureCoversTheViewWithItsOwnPixels) {
@@ -78,8 +65,7 @@ TEST_F(TextureGLTest, FloorPictureCoversTheViewWithItsOwnPixels) {
     GL.glVertex2f(-1, 1);
     GL.glEnd();
     DisableStateCached(states, TRenderState::rsTexture2D);
-    std::vector<GLubyte> view(ViewSize * ViewSize * 4);
-    GL.glReadPixels(0, 0, ViewSize, ViewSize, GL_RGBA, GL_UNSIGNED_BYTE, view.data());
+    const std::vector<std::uint8_t> view = m_Context.ReadPixels();
     ASSERT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     int mismatches = 0;
@@ -138,8 +124,8 @@ TEST_F(TextureGLTest, ReleaseInsideAFrameDeletesInTheCurrentContext) {
   TGLTexture texture(nullptr);
   const GLuint name = texture.TextureHandle();
   ASSERT_NE(name, 0u);
-  EXPECT_EQ(texture.OwnerDC(), m_DC);
-  EXPECT_EQ(texture.OwnerRC(), m_RC);
+  EXPECT_EQ(texture.OwnerDC(), m_Context.DC());
+  EXPECT_EQ(texture.OwnerRC(), m_Context.RC());
   {
     RecordingGL recording(RecordingGL::TMode::Forward);
     texture.ReleaseHandles(false);
@@ -166,7 +152,7 @@ TEST_F(TextureGLTest, ReleaseOutsideAFrameActivatesItsOwnContextForTheDeletion) 
   EXPECT_EQ(ActivationCount(), 0) << "no activation left open";
   EXPECT_EQ(texture.TextureId(), 0u);
   EXPECT_EQ(texture.PendingUpdates(), (TTexturePendings{TTexturePending::tpImage, TTexturePending::tpParams}));
-  ActivateRenderingContext(m_DC, m_RC);
+  ActivateRenderingContext(m_Context.DC(), m_Context.RC());
   EXPECT_EQ(GL.glIsTexture(name), GL_FALSE);
 }
 
@@ -178,7 +164,7 @@ TEST_F(TextureGLTest, DestroyingATextureOutsideAFrameDeletesItsName) {
     DeactivateRenderingContext();
   }
   EXPECT_EQ(ActivationCount(), 0);
-  ActivateRenderingContext(m_DC, m_RC);
+  ActivateRenderingContext(m_Context.DC(), m_Context.RC());
   EXPECT_EQ(GL.glIsTexture(name), GL_FALSE);
 }
 
