@@ -54,6 +54,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  // One connection serves the process, whichever application object opened it.
+  if (fl_display)
+    return;
   // Opened here rather than by the toolkit, which would print its own message and exit.
   Display *display = XOpenDisplay(nullptr);
   if (!display) {
