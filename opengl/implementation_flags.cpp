@@ -16,7 +16,7 @@ TF_GL_EXTENSION_FLAGS(TF_DEFINE_FLAG)
 TF_GLU_EXTENSION_FLAGS(TF_DEFINE_FLAG)
 #undef TF_DEFINE_FLAG
 
-thread_local std::int32_t FlagsPixelFormat = 0;
+constinit thread_local std::int32_t FlagsPixelFormat = 0;
 
 namespace {
 

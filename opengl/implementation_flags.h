@@ -26,7 +26,7 @@ TF_GLU_EXTENSION_FLAGS(TF_DECLARE_FLAG)
 #undef TF_DECLARE_FLAG
 
 // The pixel format this thread last read the flags and extension entry points for; 0 = none.
-extern thread_local std::int32_t FlagsPixelFormat;
+extern constinit thread_local std::int32_t FlagsPixelFormat;
 
 // A version as two numbers; (0, 0) when a text could not be read. Ordered as the pair.
 struct TGLVersionNumber {
