@@ -1,7 +1,9 @@
 // The program entry: open the display, make the main window, run the message loop until the
 // window is closed or the animation terminates the application.
 #include "app/main_window.h"
+#include "materials/image_dialogs.h"
 #include "platform/application.h"
+#include "platform/dialogs.h"
 #include "platform/exception.h"
 
 #include <cstdio>
@@ -14,6 +16,8 @@ int main() {
     std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
     return 1;
   }
+  // Texture images ask the user for a file or a name through the window layer's dialogs.
+  ImageDialogs() = {OpenPictureDialog, InputBox};
   try {
     application.CreateForm(Form1);
   } catch (const std::exception &error) {

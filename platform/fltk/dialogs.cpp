@@ -5,6 +5,7 @@
 #include "platform/fltk/message_box.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/fl_ask.H>
 
 #include <string>
@@ -51,3 +52,18 @@ void RunMessageBox(TMessageBoxKind kind, const std::string &utf8Text) {
 }
 
 void ShowMessage(const std::string &text) { RunMessageBox(TMessageBoxKind::mbInformation, Cp1251ToUtf8(text)); }
+
+bool OpenPictureDialog(std::string &fileName) {
+  const char *chosen =
+      fl_file_chooser("Open picture", "Pictures (*.{bmp,dib,png,jpg,jpeg,tga,gif})", nullptr, 0);
+  if (!chosen)
+    return false;
+  fileName = Utf8ToCp1251(chosen);
+  return true;
+}
+
+std::string InputBox(const std::string &caption, const std::string &prompt, const std::string &value) {
+  fl_message_title(Cp1251ToUtf8(caption).c_str());
+  const char *entered = fl_input("%s", Cp1251ToUtf8(value).c_str(), Cp1251ToUtf8(prompt).c_str());
+  return entered ? Utf8ToCp1251(entered) : value;
+}
