@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <numbers>
 #include <set>
 #include <string>
@@ -23,12 +22,7 @@ namespace {
 constexpr int kSize = 64;
 
 // An off-screen context current for the whole suite, drawing in [-1, 1] x [-1, 1] unlit white.
-struct Tessellation : ::testing::Test {
-  static inline std::unique_ptr<OffscreenContext> context;
-
-  static void SetUpTestSuite() { context = std::make_unique<OffscreenContext>(kSize); }
-  static void TearDownTestSuite() { context.reset(); }
-
+struct Tessellation : OffscreenSuite<kSize> {
   void SetUp() override {
     ASSERT_EQ(ActivationCount(), 1);
     context->ResetView();

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,12 +19,7 @@ namespace {
 constexpr int kSize = 64;
 const std::string kFloorPicture = std::string(TITLEFLY_SOURCE_DIR) + "/files/1.bmp";
 
-struct MaterialOnMesa : ::testing::Test {
-  static inline std::unique_ptr<OffscreenContext> context;
-
-  static void SetUpTestSuite() { context = std::make_unique<OffscreenContext>(kSize); }
-  static void TearDownTestSuite() { context.reset(); }
-
+struct MaterialOnMesa : OffscreenSuite<kSize> {
   void SetUp() override {
     ASSERT_EQ(ActivationCount(), 1);
     context->ResetView();

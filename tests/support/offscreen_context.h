@@ -7,7 +7,10 @@
 #include "platform/exception.h"
 #include "platform/gl_context.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class OffscreenContext {
@@ -56,4 +59,13 @@ private:
   int m_Size;
   HDC m_DC{};
   HGLRC m_RC{};
+};
+
+// A test suite whose tests share one current context of Size x Size pixels.
+template <int Size> class OffscreenSuite : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { context = std::make_unique<OffscreenContext>(Size); }
+  static void TearDownTestSuite() { context.reset(); }
+
+  static inline std::unique_ptr<OffscreenContext> context;
 };
