@@ -37,8 +37,8 @@ public:
 
   // Shows the main form and handles events until Terminate is called.
   void Run();
-  // Ends the message loop once the current handler returns; open message boxes close, as
-  // they do when a program quits on the reference desktop.
+  // Ends the message loop once the current handler returns; open message boxes close, so
+  // that quitting never waits for a user to dismiss one.
   void Terminate();
   bool Terminated() const { return m_Terminated; }
 

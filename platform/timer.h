@@ -2,7 +2,7 @@
 // thread of the message loop.
 //
 // Owned by its form like any component. Intervals below 10 ms run at 10 ms, the shortest
-// period the reference desktop offers; Interval 0 stops the timer. Before each tick is
+// period a timer offers; Interval 0 stops the timer. Before each tick is
 // dispatched the windows that need painting are painted, so every tick that changes the
 // scene is followed by its own frame. Once the application is terminated no timer ticks
 // again. An exception from OnTimer goes to the application's error report and the timer

@@ -28,13 +28,12 @@ int CopyShownText(int event) {
 } // namespace
 
 void RunMessageBox(TMessageBoxKind kind, const std::string &utf8Text) {
-  // Once the program is quitting a box would only hold it up: on the reference desktop the
-  // quit message ends a box's loop at once.
+  // Once the program is quitting a box would only hold it up.
   if (Application && Application->Terminated())
     return;
   static const bool prepared = [] {
     Fl::add_handler(CopyShownText);
-    // The reference desktop's boxes say OK, not Close.
+    // A message is acknowledged, not closed: the button says OK.
     fl_close = "OK";
     return true;
   }();

@@ -143,7 +143,7 @@ private:
   void AddItems(const TMenuItem &parent, bool topLevel = true) {
     for (int i = 0; i < parent.Count(); ++i) {
       TMenuItem *item = parent.Items(i);
-      // The toolkit reads "&" in labels as the reference desktop does.
+      // The toolkit reads "&" in labels as the accelerator mark, as captions mean it.
       const std::string &label = m_Labels.emplace_back(Cp1251ToUtf8(item->Caption()));
       Fl_Menu_Item entry{};
       entry.text = label.c_str();

@@ -35,7 +35,7 @@ uint32_t TTimer::EffectiveInterval() const {
 }
 
 void TTimer::UpdateTimer() {
-  // Like a new timer on the reference desktop, a changed one starts a full period from now.
+  // A changed timer starts a full period from now, like a new one.
   if (m_Scheduled)
     Fl::remove_timeout(Tick, this);
   const uint32_t period = EffectiveInterval();
@@ -47,7 +47,7 @@ void TTimer::UpdateTimer() {
 void TTimer::Tick(void *data) {
   auto *timer = static_cast<TTimer *>(data);
   // A terminated application gets no more ticks, even those already due in this turn of
-  // the loop: the quit comes before any timer, as on the reference desktop.
+  // the loop: the quit comes before any timer.
   if (Application && Application->Terminated()) {
     timer->m_Scheduled = false;
     return;
