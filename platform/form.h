@@ -9,6 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/notify_event.h"
+#include "platform/system_colors.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,10 @@ public:
   TWindowState WindowState() const { return m_WindowState; }
   void SetWindowState(TWindowState state);
 
+  // The colour of the client area; a system colour resolves through the fixed scheme.
+  TColor Color() const { return m_Color; }
+  void SetColor(TColor color);
+
   TMainMenu *Menu() const { return m_Menu; }
   void SetMenu(TMainMenu *menu);
 
@@ -70,6 +75,7 @@ private:
   int m_Width = 320;
   int m_Height = 240;
   TWindowState m_WindowState = TWindowState::wsNormal;
+  TColor m_Color = clBtnFace;
   TMainMenu *m_Menu = nullptr;
   // Last, so that it is made from the bounds above.
   std::unique_ptr<TFormWindow> m_Window;

@@ -96,6 +96,7 @@ public:
         m_Form(form) {
     m_Client = new Fl_Group(0, 0, w(), h());
     m_Client->end();
+    SetColor(form.Color());
     end();
     resizable(m_Client);
     callback([](Fl_Widget *, void *data) {
@@ -112,6 +113,14 @@ public:
   void resize(int x, int y, int width, int height) override {
     Fl_Double_Window::resize(x, y, width, height);
     m_Form.WindowResized(x, y, width, height);
+  }
+
+  void SetColor(TColor color) {
+    const std::uint32_t rgb = ColorToRGB(color);
+    const Fl_Color shade = fl_rgb_color(rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF);
+    this->color(shade);
+    m_Client->color(shade);
+    redraw();
   }
 
   // Rebuilds the menu bar from the form's menu; no menu, no bar.
@@ -206,6 +215,13 @@ void TForm::WindowResized(int left, int top, int width, int height) {
   m_Top = top;
   m_Width = width;
   m_Height = height;
+}
+
+void TForm::SetColor(TColor color) {
+  if (color == m_Color)
+    return;
+  m_Color = color;
+  m_Window->SetColor(color);
 }
 
 void TForm::SetWindowState(TWindowState state) {

@@ -129,6 +129,11 @@ def check_window(titlefly, x_driver):
               window_property(program.window, "WM_NAME"))
         state = window_property(program.window, "_NET_WM_STATE")
         check("_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state, state)
+        # The client area is plain button-face grey once the window has been painted.
+        _, _, width, height = expected
+        middle = [x_driver, "pixel", str(program.window), str(width // 2), str(height // 2)]
+        wait_for("the client area in button-face grey (212 208 200)",
+                 lambda: run(*middle).stdout.split() == ["212", "208", "200"], program.process)
         program.close()
         program.wait_for_exit()
 

@@ -2,9 +2,12 @@
 //   x_driver close WINDOW   asks WINDOW to close, as a window manager's close button does
 //                           (WM_DELETE_WINDOW); xdotool's windowclose destroys it instead.
 //   x_driver clipboard      prints the CLIPBOARD selection as UTF-8.
+//   x_driver pixel WINDOW X Y
+//                           prints the colour shown at X, Y of WINDOW as "R G B".
 // Exits 0 on success, 2 when nobody holds the clipboard, 1 with a message on stderr otherwise.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,11 +63,25 @@ int PrintClipboard(Display *display) {
   return 0;
 }
 
+int PrintPixel(Display *display, Window window, int x, int y) {
+  XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image)
+    return Fail("cannot read the pixel");
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  XColor color{};
+  color.pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  XQueryColor(display, attributes.colormap, &color);
+  std::printf("%d %d %d\n", color.red >> 8, color.green >> 8, color.blue >> 8);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2)
-    return Fail("usage: x_driver close WINDOW | clipboard");
+    return Fail("usage: x_driver close WINDOW | clipboard | pixel WINDOW X Y");
   Display *display = XOpenDisplay(nullptr);
   if (!display)
     return Fail("cannot open the display");
@@ -73,6 +90,9 @@ int main(int argc, char **argv) {
     result = Close(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
   else if (std::strcmp(argv[1], "clipboard") == 0)
     result = PrintClipboard(display);
+  else if (std::strcmp(argv[1], "pixel") == 0 && argc == 5)
+    result = PrintPixel(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]),
+                        std::atoi(argv[4]));
   else
     result = Fail("unknown command");
   XCloseDisplay(display);
