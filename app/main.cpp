@@ -1,6 +1,7 @@
 // The program entry: open the display, make the main window, run the message loop until the
 // window is closed or the animation terminates the application.
 #include "app/main_window.h"
+#include "display/video_modes.h"
 #include "materials/image_dialogs.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -16,6 +17,8 @@ int main() {
     std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
     return 1;
   }
+  // Once, before any window: the list of display modes the viewer may switch to.
+  CollectVideoModes();
   // Texture images ask the user for a file or a name through the window layer's dialogs.
   ImageDialogs() = {OpenPictureDialog, InputBox};
   try {
@@ -26,5 +29,6 @@ int main() {
     return 1;
   }
   application.Run();
-  return 0;
+  // Ended by a termination signal: the status a shell shows for a death by that signal.
+  return application.TerminationSignal() ? 128 + application.TerminationSignal() : 0;
 }

@@ -1,6 +1,11 @@
 // The application object: it opens the display, makes the forms, runs the message loop and
 // reports the exceptions that escape event handlers.
 //
+// From Initialize until it dies, the application that opened the display turns SIGTERM,
+// SIGINT and SIGHUP into Terminate, so that such a signal ends the program through the same
+// orderly return from main as closing the main window (exit handlers then run: a switched
+// display mode is restored). A second signal of the same kind ends the process at once.
+//
 // main() makes exactly one and the global Application points at it while it lives. It owns
 // the forms made with CreateForm and destroys them, newest first, when it dies; the first one
 // becomes the MainForm, whose closing terminates the loop. Exceptions that escape a handler
@@ -41,6 +46,8 @@ public:
   // that quitting never waits for a user to dismiss one.
   void Terminate();
   bool Terminated() const { return m_Terminated; }
+  // The termination signal that ended the loop, 0 when none did.
+  int TerminationSignal() const { return m_TerminationSignal; }
 
   // Handles the events that are pending without waiting for more.
   void ProcessMessages();
@@ -62,10 +69,15 @@ public:
 
 private:
   void AddForm(std::unique_ptr<TForm> form);
+  void CatchTerminationSignals();
+  void ReleaseTerminationSignals();
+  static void TerminationSignalArrived(int fd, void *application);
 
   TForm *m_MainForm = nullptr;
   std::string m_Title;
   bool m_Terminated = false;
+  bool m_CatchesSignals = false;
+  int m_TerminationSignal = 0;
 };
 
 extern TApplication *Application;

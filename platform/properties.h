@@ -117,6 +117,14 @@ public:
     m_Info.IsDefault = [get = m_Get, value] { return Same(get(), value); };
     return *this;
   }
+  // Narrows the values a description may give an integer property to min..max.
+  TPropertyBuilder &Range(int64_t min, int64_t max)
+    requires std::integral<T>
+  {
+    m_Info.Min = min;
+    m_Info.Max = max;
+    return *this;
+  }
   TPropertyBuilder &Stored(bool stored) {
     m_Info.StoredPredicate = [stored] { return stored; };
     return *this;

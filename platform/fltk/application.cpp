@@ -11,7 +11,10 @@
 #include <FL/x.H>
 
 #include <cerrno> // program_invocation_short_name
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 TApplication *Application = nullptr;
 
@@ -25,6 +28,20 @@ constexpr double kWaitForever = 1e20;
 // callback exists the toolkit's wait does not sleep, so a Terminate from a timer handler
 // (which runs just before the wait would sleep) still ends the loop at once.
 void KeepLoopAwake(void *) {}
+
+// A signal handler may not touch the toolkit or Xlib: it only writes the signal's number into
+// a pipe that the event loop watches (the self-pipe), and the loop does the rest.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int s_SignalPipe[2] = {-1, -1};
+struct sigaction s_PreviousActions[std::size(kTerminationSignals)];
+
+void WriteSignalToPipe(int signal) {
+  const int savedErrno = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  // Non-blocking: with the pipe full, a request is already waiting to be read.
+  [[maybe_unused]] const ssize_t written = write(s_SignalPipe[1], &number, 1);
+  errno = savedErrno;
+}
 
 } // namespace
 
@@ -46,6 +63,7 @@ TApplication::TApplication() : TComponent(nullptr), m_Title(program_invocation_s
 }
 
 TApplication::~TApplication() {
+  ReleaseTerminationSignals();
   Fl::remove_idle(KeepLoopAwake, this);
   // The forms go while the toolkit and the global are still there for their handlers.
   DestroyComponents();
@@ -54,6 +72,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  CatchTerminationSignals();
   // One connection serves the process, whichever application object opened it.
   if (fl_display)
     return;
@@ -67,6 +86,43 @@ void TApplication::Initialize() {
   fl_open_display(display);
   // Window managers group and match the program's windows by this class.
   Fl_Window::default_xclass(m_Title.c_str());
+}
+
+void TApplication::CatchTerminationSignals() {
+  // One application in the process owns the signals.
+  if (s_SignalPipe[0] >= 0 || pipe2(s_SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    return;
+  m_CatchesSignals = true;
+  Fl::add_fd(s_SignalPipe[0], FL_READ, TerminationSignalArrived, this);
+  struct sigaction action {};
+  action.sa_handler = WriteSignalToPipe;
+  sigemptyset(&action.sa_mask);
+  // SA_RESETHAND: if the loop never comes round to it, a second signal ends the process.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
+    sigaction(kTerminationSignals[i], &action, &s_PreviousActions[i]);
+}
+
+void TApplication::ReleaseTerminationSignals() {
+  if (!m_CatchesSignals)
+    return;
+  for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
+    sigaction(kTerminationSignals[i], &s_PreviousActions[i], nullptr);
+  Fl::remove_fd(s_SignalPipe[0]);
+  close(s_SignalPipe[0]);
+  close(s_SignalPipe[1]);
+  s_SignalPipe[0] = s_SignalPipe[1] = -1;
+  m_CatchesSignals = false;
+}
+
+void TApplication::TerminationSignalArrived(int fd, void *application) {
+  unsigned char number = 0;
+  if (read(fd, &number, 1) != 1)
+    return;
+  auto *self = static_cast<TApplication *>(application);
+  if (!self->m_TerminationSignal)
+    self->m_TerminationSignal = number;
+  self->Terminate();
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {
