@@ -2,6 +2,9 @@
 
 #include "platform/dialogs.h"
 #include "platform/menus.h"
+#include "scene/camera.h"
+#include "scene/stage.h"
+#include "scene/stage_viewer.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -17,6 +20,18 @@ TForm1::TForm1(TComponent *owner) : TForm(owner) {
   SetCaption("Form1");
   SetBounds(208, 120, 783, 538);
   SetWindowState(TWindowState::wsMaximized);
+
+  GLStage1 = CreateComponent<TGLStage>();
+  GLStage1->SetName("GLStage1");
+  GLCamera1 = CreateComponent<TGLCamera>();
+  GLCamera1->SetName("GLCamera1");
+  GLStage1->CamerasRoot().AttachChild(GLCamera1);
+  GLStageViewer1 = CreateComponent<TGLStageViewer>();
+  GLStageViewer1->SetName("GLStageViewer1");
+  GLStageViewer1->SetCamera(GLCamera1);
+  GLStageViewer1->DisplayOptions().SetFullScreen(true);
+  // What the end of reading a description does: display options, then the window.
+  GLStageViewer1->Loaded();
 
   MainMenu1 = CreateComponent<TMainMenu>();
   MainMenu1->SetName("MainMenu1");

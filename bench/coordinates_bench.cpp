@@ -10,7 +10,7 @@ namespace {
 using enum TCoordinatesKind;
 
 // Stands for a scene object: it only counts what reaches it.
-class TCountingSceneObject : public TGLUpdateAbleComponent, public TGLSceneOwner {
+class TCountingSceneObject : public TGLUpdateAbleComponent, public TGLNodeOwner {
 public:
   using TGLUpdateAbleComponent::TGLUpdateAbleComponent;
   void CoordinatesChanged(TGLCoordinates &) override { ++Changes; }

@@ -69,8 +69,8 @@ void TGLCoordinates::PublishProperties(TPropertyPublisher &publisher) {
 }
 
 void TGLCoordinates::ReportChange(TPersistent *sender) {
-  if (TGLSceneOwner *scene = SceneOwner())
-    scene->CoordinatesChanged(*this);
+  if (TGLNodeOwner *node = NodeOwner())
+    node->CoordinatesChanged(*this);
   else
     TGLUpdateAbleObject::ReportChange(sender);
 }

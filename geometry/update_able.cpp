@@ -5,7 +5,7 @@
 TGLUpdateAbleObject::TGLUpdateAbleObject(TPersistent *owner)
     : m_Owner(owner), m_OwnerObject(dynamic_cast<TGLUpdateAbleObject *>(owner)),
       m_OwnerComponent(dynamic_cast<TGLUpdateAbleComponent *>(owner)),
-      m_SceneOwner(dynamic_cast<TGLSceneOwner *>(owner)) {}
+      m_NodeOwner(dynamic_cast<TGLNodeOwner *>(owner)) {}
 
 void TGLUpdateAbleObject::ReportChange(TPersistent *) {
   if (m_UpdateLock != 0 || !m_Owner)

@@ -7,9 +7,9 @@
 // OnChange. TGLUpdateAbleComponent::SignalChange climbs from component to owning component.
 // Scene objects override SignalChange and stop the climb at their scene.
 //
-// TGLSceneOwner is the face a scene object shows to the value objects it owns: coordinates
+// TGLNodeOwner is the face a scene object shows to the value objects it owns: coordinates
 // call CoordinatesChanged on it directly, colours mark its display list stale. The scene
-// object class derives from TGLUpdateAbleComponent and from TGLSceneOwner; nothing here
+// object class derives from TGLUpdateAbleComponent and from TGLNodeOwner; nothing here
 // depends on the scene. Because the owner never changes, its role (value object, component,
 // scene object) is resolved once at construction, so a report is a few virtual calls with no
 // cast and no allocation.
@@ -23,7 +23,7 @@
 class TGLCoordinates;
 class TGLUpdateAbleComponent;
 
-class TGLSceneOwner {
+class TGLNodeOwner {
 public:
   // Called by every TGLCoordinates the scene object owns, after its values changed.
   virtual void CoordinatesChanged(TGLCoordinates &sender) = 0;
@@ -31,7 +31,7 @@ public:
   virtual void MarkStructureChanged() = 0;
 
 protected:
-  ~TGLSceneOwner() = default;
+  ~TGLNodeOwner() = default;
 };
 
 class TGLUpdateAbleObject : public TPersistent {
@@ -50,14 +50,14 @@ public:
 
 protected:
   // The owner when it is a scene object, otherwise nullptr.
-  TGLSceneOwner *SceneOwner() const { return m_SceneOwner; }
+  TGLNodeOwner *NodeOwner() const { return m_NodeOwner; }
 
 private:
   TPersistent *m_Owner;
   std::int32_t m_UpdateLock = 0;
   TGLUpdateAbleObject *m_OwnerObject;
   TGLUpdateAbleComponent *m_OwnerComponent;
-  TGLSceneOwner *m_SceneOwner;
+  TGLNodeOwner *m_NodeOwner;
 };
 
 class TGLCadenceAbleComponent : public TComponent {

@@ -8,15 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-std::string GLUErrorText(GLint error) {
-  const GLubyte *text = GL.gluErrorString ? GL.gluErrorString(static_cast<GLenum>(error)) : nullptr;
-  return text ? reinterpret_cast<const char *>(text) : "GLU error " + std::to_string(error);
-}
-
-} // namespace
-
 void TGLBitmap32::Assign(const TPersistent *source) {
   if (!source) {
     m_Data.clear();

@@ -56,8 +56,8 @@ void TGLColor::Assign(const TPersistent *source) {
 }
 
 void TGLColor::ReportChange(TPersistent *sender) {
-  if (TGLSceneOwner *scene = SceneOwner())
-    scene->MarkStructureChanged();
+  if (TGLNodeOwner *node = NodeOwner())
+    node->MarkStructureChanged();
   TGLUpdateAbleObject::ReportChange(sender);
 }
 

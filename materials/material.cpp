@@ -17,7 +17,7 @@ constexpr int kUnknownBlendingModeLine = 2381;
 
 TGLMaterial::TGLMaterial(TPersistent *owner)
     : TGLUpdateAbleObject(owner), m_FrontProperties(this), m_BackProperties(this), m_Texture(this),
-      m_SceneObject(SceneOwner() ? dynamic_cast<TGLUpdateAbleComponent *>(owner) : nullptr),
+      m_SceneObject(NodeOwner() ? dynamic_cast<TGLUpdateAbleComponent *>(owner) : nullptr),
       m_OwnerEntry(dynamic_cast<TGLAbstractLibMaterial *>(owner)) {}
 
 TGLMaterial::~TGLMaterial() {

@@ -4,7 +4,16 @@
 
 #include "platform/exception.h"
 
+#include <string>
+
 class EOpenGLError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// The text GLU gives for an OpenGL or GLU error code ("GLU error <n>" without GLU).
+std::string GLUErrorText(unsigned error);
+
+// Raises EOpenGLError with the text of the first pending OpenGL error, after draining up to
+// seven more so the next caller starts clean; returns when none is pending.
+void RaiseOnGLError();

@@ -4,6 +4,7 @@
 #include "platform/properties.h"
 
 #include <algorithm>
+#include <cassert>
 #include <typeinfo>
 
 std::string TPersistent::ClassName() const { return ClassNameOf(typeid(*this)); }
@@ -36,17 +37,26 @@ TComponent::~TComponent() {
   SetState(TComponentStateFlag::csDestroying, true);
   NotifyFreed();
   DestroyComponents();
+  if (m_Owner)
+    m_Owner->ForgetMember(this);
 }
 
 void TComponent::DestroyComponents() {
-  while (!m_Components.empty()) {
+  while (!m_Owned.empty()) {
     // Detach first so that lookups during the child's destruction never find it; the child
     // still names this owner and tells it of its removal from its own destructor.
-    std::unique_ptr<TComponent> child = std::move(m_Components.back());
-    m_Components.pop_back();
+    std::unique_ptr<TComponent> child = std::move(m_Owned.back());
+    m_Owned.pop_back();
+    ForgetMember(child.get());
     child.reset();
   }
+  // Members lent to a holder outlive this owner: they keep their names but no owner.
+  for (TComponent *lent : m_Components)
+    lent->m_Owner = nullptr;
+  m_Components.clear();
 }
+
+void TComponent::ForgetMember(TComponent *component) { std::erase(m_Components, component); }
 
 void TComponent::NotifyFreed() {
   // Each side may drop itself from the list while being told, so work on a copy.
@@ -63,20 +73,41 @@ void TComponent::NotifyFreed() {
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
   component->m_Owner = this;
   TComponent *raw = component.get();
-  m_Components.push_back(std::move(component));
+  m_Components.push_back(raw);
+  m_Owned.push_back(std::move(component));
   Notification(raw, TOperation::opInsert);
 }
 
 std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent *component) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(),
-                         [&](const auto &owned) { return owned.get() == component; });
-  if (it == m_Components.end())
+  if (!component || component->m_Owner != this)
     return nullptr;
-  std::unique_ptr<TComponent> released = std::move(*it);
-  m_Components.erase(it);
+  if (!OwnsComponent(component))
+    component->ReturnToOwner();
+  std::unique_ptr<TComponent> released = LendComponent(component);
+  if (!released)
+    return nullptr;
+  ForgetMember(component);
   released->m_Owner = nullptr;
   Notification(component, TOperation::opRemove);
   return released;
+}
+
+std::unique_ptr<TComponent> TComponent::LendComponent(TComponent *component) {
+  auto it = std::find_if(m_Owned.begin(), m_Owned.end(), [&](const auto &owned) { return owned.get() == component; });
+  if (it == m_Owned.end())
+    return nullptr;
+  std::unique_ptr<TComponent> lent = std::move(*it);
+  m_Owned.erase(it);
+  return lent;
+}
+
+void TComponent::ReclaimComponent(std::unique_ptr<TComponent> component) {
+  assert(component && component->m_Owner == this && !OwnsComponent(component.get()));
+  m_Owned.push_back(std::move(component));
+}
+
+bool TComponent::OwnsComponent(const TComponent *component) const {
+  return std::any_of(m_Owned.begin(), m_Owned.end(), [&](const auto &owned) { return owned.get() == component; });
 }
 
 void TComponent::DestroyComponent(TComponent *component) { RemoveComponent(component).reset(); }
@@ -93,9 +124,9 @@ int TComponent::ComponentIndex() const {
 TComponent *TComponent::FindComponent(const std::string &name) const {
   if (name.empty())
     return nullptr;
-  for (const auto &component : m_Components)
+  for (TComponent *component : m_Components)
     if (component->Name() == name)
-      return component.get();
+      return component;
   return nullptr;
 }
 
@@ -153,7 +184,7 @@ void TComponent::SetParentComponent(TComponent *) {}
 void TComponent::GetChildren(const std::function<void(TComponent &)> &proc, TComponent &root) {
   if (&root != this)
     return;
-  for (const auto &component : m_Components)
+  for (TComponent *component : m_Components)
     if (!component->HasParent())
       proc(*component);
 }

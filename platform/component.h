@@ -60,14 +60,22 @@ public:
     return raw;
   }
   void InsertComponent(std::unique_ptr<TComponent> component);
-  // Gives up ownership of an owned component; it keeps its Owner() pointer cleared.
+  // Gives up ownership of a member, which leaves the owner with its Owner() pointer cleared;
+  // a lent member is first given back by its holder (ReturnToOwner).
   std::unique_ptr<TComponent> RemoveComponent(TComponent *component);
   void DestroyComponent(TComponent *component);
+
+  // Hands the lifetime of an owned member to another holder; the member keeps this owner for
+  // its name and notifications. nullptr when component is not owned here.
+  std::unique_ptr<TComponent> LendComponent(TComponent *component);
+  // Takes back the lifetime of a lent member.
+  void ReclaimComponent(std::unique_ptr<TComponent> component);
+  bool OwnsComponent(const TComponent *component) const;
 
   TComponent *Owner() const { return m_Owner; }
   TPersistent *GetOwner() const override { return m_Owner; }
   int ComponentCount() const { return static_cast<int>(m_Components.size()); }
-  TComponent *Components(int index) const { return m_Components.at(index).get(); }
+  TComponent *Components(int index) const { return m_Components.at(index); }
   int ComponentIndex() const;
   TComponent *FindComponent(const std::string &name) const;
 
@@ -108,6 +116,10 @@ public:
   virtual void GetChildren(const std::function<void(TComponent &)> &proc, TComponent &root);
 
 protected:
+  // A lent component leaves its holder and goes back to its owner (ReclaimComponent). The
+  // base has no holder to leave.
+  virtual void ReturnToOwner() {}
+
   // Destroys the owned components now, newest first, while the derived parts of this one
   // still exist; the destructor does the same for whatever is left.
   void DestroyComponents();
@@ -115,12 +127,15 @@ protected:
 private:
   void NotifyFreed();
   void ForgetNotifier(TComponent *component);
+  void ForgetMember(TComponent *component);
 
   TComponent *m_Owner;
   std::string m_Name;
   intptr_t m_Tag = 0;
   uint32_t m_State = 0;
-  std::vector<std::unique_ptr<TComponent>> m_Components;
+  // Members in the order they joined; m_Owned holds those whose lifetime is not lent out.
+  std::vector<TComponent *> m_Components;
+  std::vector<std::unique_ptr<TComponent>> m_Owned;
   std::vector<TComponent *> m_FreeNotifies;
 };
 

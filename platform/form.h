@@ -61,6 +61,9 @@ public:
 
   void Notification(TComponent *component, TOperation operation) override;
 
+  // The toolkit's window, for the window layer's own controls placed on the form.
+  TFormWindow &NativeWindow() const { return *m_Window; }
+
 private:
   friend class TMainMenu;
   friend class TFormWindow;

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/cp1251.h"
+#include "platform/fltk/form_window.h"
 #include "platform/fltk/protected_call.h"
 #include "platform/menus.h"
 
@@ -87,102 +88,92 @@ int AcceleratorKey(const std::string &utf8Caption) {
 
 } // namespace
 
-// The toolkit's window behind a form: a menu bar on top and the client area below it, which
-// takes every change of size.
-class TFormWindow : public Fl_Double_Window {
-public:
-  explicit TFormWindow(TForm &form)
-      : Fl_Double_Window((Fl_Group::current(nullptr), form.Left()), form.Top(), form.Width(), form.Height()),
-        m_Form(form) {
-    m_Client = new Fl_Group(0, 0, w(), h());
-    m_Client->end();
-    SetColor(form.Color());
-    end();
-    resizable(m_Client);
-    callback([](Fl_Widget *, void *data) {
-      auto *owner = static_cast<TForm *>(data);
-      CallProtected(owner, [owner] { owner->Close(); });
-    }, &form);
-  }
+TFormWindow::TFormWindow(TForm &form)
+    : Fl_Double_Window((Fl_Group::current(nullptr), form.Left()), form.Top(), form.Width(), form.Height()),
+      m_Form(form) {
+  m_Client = new Fl_Group(0, 0, w(), h());
+  m_Client->end();
+  SetColor(form.Color());
+  end();
+  resizable(m_Client);
+  callback([](Fl_Widget *, void *data) {
+    auto *owner = static_cast<TForm *>(data);
+    // The toolkit also calls back for Escape; only the close control ends the window.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+      return;
+    CallProtected(owner, [owner] { owner->Close(); });
+  }, &form);
+}
 
-  ~TFormWindow() override {
-    if (m_MenuBar)
-      m_MenuBar->menu(nullptr);
-  }
+TFormWindow::~TFormWindow() {
+  if (m_MenuBar)
+    m_MenuBar->menu(nullptr);
+}
 
-  void resize(int x, int y, int width, int height) override {
-    Fl_Double_Window::resize(x, y, width, height);
-    m_Form.WindowResized(x, y, width, height);
-  }
+void TFormWindow::resize(int x, int y, int width, int height) {
+  Fl_Double_Window::resize(x, y, width, height);
+  m_Form.WindowResized(x, y, width, height);
+}
 
-  void SetColor(TColor color) {
-    const std::uint32_t rgb = ColorToRGB(color);
-    const Fl_Color shade = fl_rgb_color(rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF);
-    this->color(shade);
-    m_Client->color(shade);
-    redraw();
-  }
+void TFormWindow::SetColor(TColor color) {
+  const std::uint32_t rgb = ColorToRGB(color);
+  const Fl_Color shade = fl_rgb_color(rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF);
+  this->color(shade);
+  m_Client->color(shade);
+  redraw();
+}
 
-  // Rebuilds the menu bar from the form's menu; no menu, no bar.
-  void SetMenu(const TMainMenu *menu) {
-    if (m_MenuBar)
-      m_MenuBar->menu(nullptr);
-    m_Items.clear();
-    m_Labels.clear();
-    if (menu)
-      AddItems(menu->Items());
-    if (menu && !m_MenuBar) {
-      m_MenuBar = new Fl_Menu_Bar(0, 0, w(), kMenuBarHeight);
-      add(m_MenuBar);
-    } else if (!menu && m_MenuBar) {
-      remove(m_MenuBar);
-      delete m_MenuBar;
-      m_MenuBar = nullptr;
-    }
-    if (m_MenuBar) {
+void TFormWindow::SetMenu(const TMainMenu *menu) {
+  if (m_MenuBar)
+    m_MenuBar->menu(nullptr);
+  m_Items.clear();
+  m_Labels.clear();
+  if (menu)
+    AddItems(menu->Items());
+  if (menu && !m_MenuBar) {
+    m_MenuBar = new Fl_Menu_Bar(0, 0, w(), kMenuBarHeight);
+    add(m_MenuBar);
+  } else if (!menu && m_MenuBar) {
+    remove(m_MenuBar);
+    delete m_MenuBar;
+    m_MenuBar = nullptr;
+  }
+  if (m_MenuBar) {
+    m_Items.push_back({});
+    m_MenuBar->menu(m_Items.data());
+  }
+  const int top = m_MenuBar ? kMenuBarHeight : 0;
+  m_Client->resize(0, top, w(), h() - top);
+  redraw();
+}
+
+void TFormWindow::AddItems(const TMenuItem &parent, bool topLevel) {
+  for (int i = 0; i < parent.Count(); ++i) {
+    TMenuItem *item = parent.Items(i);
+    // The toolkit reads "&" in labels as the accelerator mark, as captions mean it.
+    const std::string &label = m_Labels.emplace_back(Cp1251ToUtf8(item->Caption()));
+    Fl_Menu_Item entry{};
+    entry.text = label.c_str();
+    // The bar opens a sub-menu on Alt and its letter by itself, but chooses a command
+    // placed directly on the bar only through an explicit shortcut.
+    if (topLevel && item->Count() == 0)
+      if (const int key = AcceleratorKey(label))
+        entry.shortcut_ = FL_ALT | key;
+    if (item->Count() > 0) {
+      entry.flags = FL_SUBMENU;
+      m_Items.push_back(entry);
+      AddItems(*item, false);
       m_Items.push_back({});
-      m_MenuBar->menu(m_Items.data());
-    }
-    const int top = m_MenuBar ? kMenuBarHeight : 0;
-    m_Client->resize(0, top, w(), h() - top);
-    redraw();
-  }
-
-private:
-  void AddItems(const TMenuItem &parent, bool topLevel = true) {
-    for (int i = 0; i < parent.Count(); ++i) {
-      TMenuItem *item = parent.Items(i);
-      // The toolkit reads "&" in labels as the accelerator mark, as captions mean it.
-      const std::string &label = m_Labels.emplace_back(Cp1251ToUtf8(item->Caption()));
-      Fl_Menu_Item entry{};
-      entry.text = label.c_str();
-      // The bar opens a sub-menu on Alt and its letter by itself, but chooses a command
-      // placed directly on the bar only through an explicit shortcut.
-      if (topLevel && item->Count() == 0)
-        if (const int key = AcceleratorKey(label))
-          entry.shortcut_ = FL_ALT | key;
-      if (item->Count() > 0) {
-        entry.flags = FL_SUBMENU;
-        m_Items.push_back(entry);
-        AddItems(*item, false);
-        m_Items.push_back({});
-      } else {
-        entry.callback_ = [](Fl_Widget *, void *data) {
-          auto *chosen = static_cast<TMenuItem *>(data);
-          CallProtected(chosen, [chosen] { chosen->Click(); });
-        };
-        entry.user_data_ = item;
-        m_Items.push_back(entry);
-      }
+    } else {
+      entry.callback_ = [](Fl_Widget *, void *data) {
+        auto *chosen = static_cast<TMenuItem *>(data);
+        CallProtected(chosen, [chosen] { chosen->Click(); });
+      };
+      entry.user_data_ = item;
+      m_Items.push_back(entry);
     }
   }
-
-  TForm &m_Form;
-  Fl_Group *m_Client = nullptr;
-  Fl_Menu_Bar *m_MenuBar = nullptr;
-  std::vector<Fl_Menu_Item> m_Items;
-  std::deque<std::string> m_Labels; // the items point into these
-};
+}
 
 TForm::TForm(TComponent *owner) : TComponent(owner), m_Window(std::make_unique<TFormWindow>(*this)) {}
 

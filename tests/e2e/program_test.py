@@ -127,8 +127,10 @@ def check_window(titlefly, x_driver):
               f"window at {window_geometry(program.window)}, work area {expected}")
         check(window_property(program.window, "WM_NAME") == 'WM_NAME(STRING) = "Form1"',
               window_property(program.window, "WM_NAME"))
-        state = window_property(program.window, "_NET_WM_STATE")
-        check("_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state, state)
+        # The state follows the mapping (a window manager sets it when it gets to it).
+        maximized = lambda: all(s in window_property(program.window, "_NET_WM_STATE")
+                                for s in ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"))
+        wait_for("the maximized state", maximized, program.process)
         # The client area is plain button-face grey once the window has been painted.
         _, _, width, height = expected
         middle = [x_driver, "pixel", str(program.window), str(width // 2), str(height // 2)]

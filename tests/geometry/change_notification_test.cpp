@@ -35,7 +35,7 @@ public:
 };
 
 // The smallest scene object: a component that also takes its coordinates' reports directly.
-class TFakeSceneObject : public TGLUpdateAbleComponent, public TGLSceneOwner {
+class TFakeSceneObject : public TGLUpdateAbleComponent, public TGLNodeOwner {
 public:
   explicit TFakeSceneObject(TComponent *owner) : TGLUpdateAbleComponent(owner) {}
   void CoordinatesChanged(TGLCoordinates &sender) override { CoordinatesSenders.push_back(&sender); }

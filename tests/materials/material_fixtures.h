@@ -17,7 +17,7 @@
 
 // A scene object as its material and colours see it. Publishes its material and an edge
 // colour of its own, as scene objects with a colour of their own do.
-class TLoggingSceneObject : public TGLUpdateAbleComponent, public TGLSceneOwner {
+class TLoggingSceneObject : public TGLUpdateAbleComponent, public TGLNodeOwner {
 public:
   explicit TLoggingSceneObject(TComponent *owner = nullptr) : TGLUpdateAbleComponent(owner) {}
 

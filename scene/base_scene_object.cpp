@@ -1,0 +1,639 @@
+#include "scene/base_scene_object.h"
+
+#include "geometry/angles.h"
+#include "geometry/matrix_math.h"
+#include "geometry/vector_math.h"
+#include "platform/classregistry.h"
+#include "platform/exception.h"
+#include "platform/filer.h"
+#include "platform/properties.h"
+#include "scene/behaviours.h"
+#include "scene/camera.h"
+#include "scene/custom_scene_object.h"
+#include "scene/light_source.h"
+#include "scene/stage.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+constexpr const char *Unit = "GLStage";
+
+// Sets a flag for the lifetime of a scope, also when the scope is left by an exception.
+class TScopedFlag {
+public:
+  explicit TScopedFlag(bool &flag) : m_Flag(flag) { m_Flag = true; }
+  ~TScopedFlag() { m_Flag = false; }
+  TScopedFlag(const TScopedFlag &) = delete;
+  TScopedFlag &operator=(const TScopedFlag &) = delete;
+
+private:
+  bool &m_Flag;
+};
+
+} // namespace
+
+TGLBaseSceneObject::TGLBaseSceneObject(TComponent *owner)
+    : TGLUpdateAbleComponent(owner), m_Position(this, {0, 0, 0, 1}, TCoordinatesKind::ckPoint),
+      m_Direction(this, {0, 0, 1, 0}, TCoordinatesKind::ckVector),
+      m_Up(this, {0, 1, 0, 0}, TCoordinatesKind::ckVector), m_Scale(this, {1, 1, 1, 0}, TCoordinatesKind::ckVector),
+      m_Changes(TChanges{TChange::chTransform, TChange::chStructure}), m_LocalMatrix(Identity4),
+      m_ObjectToWorld(Identity4), m_WorldToObject(Identity4),
+      m_RotationAngles(this, {0, 0, 0, 1}, TCoordinatesKind::ckVector),
+      m_Behaviours(std::make_unique<TGLBehaviours>(this)), m_Effects(std::make_unique<TGLObjectEffects>(this)) {}
+
+TGLBaseSceneObject::~TGLBaseSceneObject() {
+  // Whoever held this node took it out of the tree first: the parent's list, or the owner.
+  assert(m_Parent == nullptr);
+  FreeCameraDescendants();
+  m_Effects.reset();
+  m_Behaviours.reset();
+  if (m_Scene)
+    ReleaseHandlesDeep(*this, false);
+  FreeAllChildren();
+}
+
+// ---- tree -------------------------------------------------------------------------------
+
+int TGLBaseSceneObject::IndexInParent() const {
+  if (!m_Parent)
+    return -1;
+  const auto &siblings = m_Parent->m_Children;
+  for (std::size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this)
+      return static_cast<int>(i);
+  return -1;
+}
+
+std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::TakeLifetime(TGLBaseSceneObject *child) {
+  Assert(child && child != this && child->m_Parent == nullptr, "Assertion failure", Unit, __LINE__);
+  TComponent *owner = child->Owner();
+  std::unique_ptr<TComponent> lent = owner ? owner->LendComponent(child) : nullptr;
+  // A detached node is held by its owner; one that no owner holds must be given as unique_ptr.
+  Assert(lent != nullptr, "Assertion failure", Unit, __LINE__);
+  lent.release();
+  return std::unique_ptr<TGLBaseSceneObject>(child);
+}
+
+void TGLBaseSceneObject::AttachChild(TGLBaseSceneObject *child) { AttachChild(TakeLifetime(child)); }
+
+void TGLBaseSceneObject::AttachChild(std::unique_ptr<TGLBaseSceneObject> child) {
+  PlaceChild(ChildCount(), std::move(child), false);
+}
+
+void TGLBaseSceneObject::InsertChild(int index, TGLBaseSceneObject *child) {
+  if (child && child->m_Parent) {
+    std::unique_ptr<TGLBaseSceneObject> moved = child->m_Parent->Unlink(child, false);
+    InsertChild(index, std::move(moved));
+    return;
+  }
+  InsertChild(index, TakeLifetime(child));
+}
+
+void TGLBaseSceneObject::InsertChild(int index, std::unique_ptr<TGLBaseSceneObject> child) {
+  PlaceChild(index, std::move(child), true);
+}
+
+void TGLBaseSceneObject::PlaceChild(int index, std::unique_ptr<TGLBaseSceneObject> child, bool insert) {
+  TGLBaseSceneObject &node = *child;
+  auto *light = dynamic_cast<TGLLightSource *>(&node);
+  // Attaching registers a light before it joins; inserting after it has taken its scene.
+  if (!insert && m_Scene && light)
+    m_Scene->RegisterLight(*light);
+  index = std::clamp(index, 0, ChildCount());
+  m_Children.insert(m_Children.begin() + index, std::move(child));
+  node.m_Parent = this;
+  if (insert && node.m_Scene != m_Scene)
+    ReleaseHandlesDeep(node, false);
+  AssignSceneDeep(node, m_Scene);
+  if (insert && m_Scene && light)
+    m_Scene->RegisterLight(*light);
+  MarkTransformChanged();
+}
+
+std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::Unlink(TGLBaseSceneObject *child, bool keepChildren) {
+  auto it = std::find_if(m_Children.begin(), m_Children.end(), [&](const auto &c) { return c.get() == child; });
+  if (it == m_Children.end())
+    return nullptr;
+  if (m_Scene)
+    if (auto *light = dynamic_cast<TGLLightSource *>(child))
+      m_Scene->UnregisterLight(*light);
+  std::unique_ptr<TGLBaseSceneObject> unlinked = std::move(*it);
+  m_Children.erase(it);
+  unlinked->m_Parent = nullptr;
+  if (keepChildren) {
+    BeginUpdate();
+    while (unlinked->ChildCount() > 0)
+      AttachChild(unlinked->Unlink(unlinked->Child(0), false));
+    EndUpdate();
+  } else {
+    SignalChange(this);
+  }
+  return unlinked;
+}
+
+std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::DetachChild(TGLBaseSceneObject *child, bool keepChildren) {
+  std::unique_ptr<TGLBaseSceneObject> detached = Unlink(child, keepChildren);
+  if (!detached)
+    return nullptr;
+  return Release(std::move(detached));
+}
+
+std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::Release(std::unique_ptr<TGLBaseSceneObject> node) {
+  // A detached node belongs to no scene, so no scene can outlive a pointer to it.
+  AssignSceneDeep(*node, nullptr);
+  if (TComponent *owner = node->Owner()) {
+    owner->ReclaimComponent(std::move(node));
+    return nullptr;
+  }
+  return node;
+}
+
+TGLBaseSceneObject *TGLBaseSceneObject::AdoptNew(std::unique_ptr<TGLBaseSceneObject> child, bool first) {
+  TGLBaseSceneObject *raw = child.get();
+  InsertComponent(std::move(child));
+  if (first)
+    InsertChild(0, raw);
+  else
+    AttachChild(raw);
+  return raw;
+}
+
+void TGLBaseSceneObject::ReturnToOwner() {
+  if (m_Parent)
+    m_Parent->DetachChild(this, false);
+}
+
+std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::Reparent(TGLBaseSceneObject *newParent) {
+  if (!m_Parent)
+    return nullptr;
+  TGLBaseSceneObject *oldParent = m_Parent;
+  std::unique_ptr<TGLBaseSceneObject> self = oldParent->Unlink(this, false);
+  if (newParent) {
+    newParent->AttachChild(std::move(self));
+    return nullptr;
+  }
+  return Release(std::move(self));
+}
+
+void TGLBaseSceneObject::MoveToIndex(int index) {
+  if (!m_Parent)
+    return;
+  TGLBaseSceneObject *parent = m_Parent;
+  index = std::clamp(index, 0, parent->ChildCount() - 1);
+  if (index == IndexInParent())
+    return;
+  TGLStage *scene = m_Scene;
+  if (scene)
+    scene->BeginUpdate();
+  std::unique_ptr<TGLBaseSceneObject> self = parent->Unlink(this, false);
+  parent->InsertChild(index, std::move(self));
+  if (scene)
+    scene->EndUpdate();
+}
+
+void TGLBaseSceneObject::FreeAllChildren() {
+  FreeCameraDescendants();
+  while (!m_Children.empty()) {
+    std::unique_ptr<TGLBaseSceneObject> child = std::move(m_Children.back());
+    m_Children.pop_back();
+    child->m_Parent = nullptr;
+    child.reset();
+  }
+}
+
+void TGLBaseSceneObject::FreeCameraDescendants() {
+  for (std::size_t i = 0; i < m_Children.size();) {
+    TGLBaseSceneObject *child = m_Children[i].get();
+    if (dynamic_cast<TGLCamera *>(child)) {
+      // Its children join this node at the end and are visited in turn.
+      Unlink(child, true).reset();
+    } else {
+      child->FreeCameraDescendants();
+      ++i;
+    }
+  }
+}
+
+void TGLBaseSceneObject::AssignSceneDeep(TGLBaseSceneObject &node, TGLStage *scene) {
+  if (node.m_Scene == scene)
+    return;
+  if (node.m_Scene)
+    ReleaseHandlesDeep(node, false);
+  node.m_Scene = scene;
+  for (const auto &child : node.m_Children)
+    AssignSceneDeep(*child, scene);
+}
+
+// ---- description ------------------------------------------------------------------------
+
+TComponent *TGLBaseSceneObject::GetParentComponent() const { return m_Parent; }
+
+void TGLBaseSceneObject::SetParentComponent(TComponent *parent) {
+  if (m_Parent)
+    m_Parent->DetachChild(this, false);
+  if (auto *scene = dynamic_cast<TGLStage *>(parent)) {
+    if (dynamic_cast<TGLCamera *>(this))
+      scene->CamerasRoot().AttachChild(this);
+    else
+      scene->ObjectsRoot().AttachChild(this);
+  } else if (auto *node = dynamic_cast<TGLBaseSceneObject *>(parent)) {
+    node->AttachChild(this);
+  } else {
+    throw AssertionFailure("Assertion failure", Unit, 2535);
+  }
+}
+
+void TGLBaseSceneObject::GetChildren(const std::function<void(TComponent &)> &proc, TComponent &) {
+  for (const auto &child : m_Children)
+    proc(*child);
+}
+
+void TGLBaseSceneObject::DefineProperties(TFiler &filer) {
+  TGLUpdateAbleComponent::DefineProperties(filer);
+  filer.DefineProperty(
+      "BehavioursData", [this](TValueReader &reader) { m_Behaviours->ReadCollection(reader); },
+      [this](TValueWriter &writer) { m_Behaviours->WriteCollection(writer); }, m_Behaviours->Count() > 0);
+  filer.DefineProperty(
+      "EffectsData", [this](TValueReader &reader) { m_Effects->ReadCollection(reader); },
+      [this](TValueWriter &writer) { m_Effects->WriteCollection(writer); }, m_Effects->Count() > 0);
+}
+
+void TGLBaseSceneObject::Loaded() {
+  TGLUpdateAbleComponent::Loaded();
+  m_Position.SetPointXYZ(m_Position.X(), m_Position.Y(), m_Position.Z());
+  m_Behaviours->CollectionLoaded();
+  m_Effects->CollectionLoaded();
+}
+
+void TGLBaseSceneObject::PublishProperties(TPropertyPublisher &publisher) {
+  TGLUpdateAbleComponent::PublishProperties(publisher);
+  publisher.Property("TagFloat", this, &TGLBaseSceneObject::TagFloat, &TGLBaseSceneObject::SetTagFloat).Default(0.0f);
+}
+
+void TGLBaseSceneObject::PublishPlacement(TPropertyPublisher &publisher) {
+  using T = TGLBaseSceneObject;
+  publisher.Property("ObjectsSorting", this, &T::ObjectsSorting, &T::SetObjectsSorting)
+      .Default(TGLObjectsSorting::osInherited);
+  publisher.Object("Direction", m_Direction);
+  publisher.Property("PitchAngle", this, &T::PitchAngle, &T::SetPitchAngle).Stored(false);
+  publisher.Object("Position", m_Position);
+  publisher.Property("RollAngle", this, &T::RollAngle, &T::SetRollAngle).Stored(false);
+  publisher.Object("Scale", m_Scale);
+  publisher.Property("ShowAxes", this, &T::ShowAxes, &T::SetShowAxes).Default(false);
+  publisher.Property("TransformationMode", this, &T::TransformationMode, &T::SetTransformationMode)
+      .Default(TTransformationMode::tmLocal);
+  publisher.Property("TurnAngle", this, &T::TurnAngle, &T::SetTurnAngle).Stored(false);
+  publisher.Object("Up", m_Up);
+  publisher.Property("Visible", this, &T::Visible, &T::SetVisible).Default(true);
+}
+
+void TGLBaseSceneObject::Assign(const TPersistent *source) {
+  const auto *other = dynamic_cast<const TGLBaseSceneObject *>(source);
+  if (!other) {
+    TGLUpdateAbleComponent::Assign(source);
+    return;
+  }
+  if (other == this)
+    return;
+  if (m_Scene) {
+    if (m_Scene->ActivateContext()) {
+      try {
+        ReleaseHandlesDeep(*this, false);
+      } catch (...) {
+        m_Scene->DeactivateContext();
+        throw;
+      }
+      m_Scene->DeactivateContext();
+    }
+  } else {
+    ReleaseHandlesDeep(*this, true);
+  }
+  m_Position.Assign(&other->m_Position);
+  m_Direction.Assign(&other->m_Direction);
+  m_Up.Assign(&other->m_Up);
+  m_Scale.Assign(&other->m_Scale);
+  m_Changes = TChanges{TChange::chTransform, TChange::chStructure};
+  m_Visible = other->m_Visible;
+  m_LocalMatrix = other->m_LocalMatrix;
+  m_ObjectToWorld = other->m_ObjectToWorld;
+  m_WorldToObject = other->m_WorldToObject;
+  m_ObjectToWorldDirty = other->m_ObjectToWorldDirty;
+  m_WorldToObjectDirty = other->m_WorldToObjectDirty;
+  SetLocalMatrix(other->m_LocalMatrix);
+  m_ShowAxes = other->m_ShowAxes;
+  m_ObjectsSorting = other->m_ObjectsSorting;
+  m_RotationAngles.Assign(&other->m_RotationAngles);
+  m_TransformationMode = other->m_TransformationMode;
+  FreeAllChildren();
+  AssignSceneDeep(*this, other->m_Scene);
+  if (m_Scene)
+    m_Scene->BeginUpdate();
+  try {
+    for (const auto &sourceChild : other->m_Children) {
+      const TRegisteredClass &registered = FindClass(sourceChild->ClassName());
+      std::unique_ptr<TComponent> made = registered.CreateComponent(this);
+      auto *copy = dynamic_cast<TGLBaseSceneObject *>(made.get());
+      Assert(copy != nullptr, "Assertion failure", Unit, __LINE__);
+      InsertComponent(std::move(made));
+      AttachChild(copy);
+      copy->Assign(sourceChild.get());
+    }
+  } catch (...) {
+    if (m_Scene)
+      m_Scene->EndUpdate();
+    throw;
+  }
+  if (m_Scene)
+    m_Scene->EndUpdate();
+  OnProgress = other->OnProgress;
+  m_Behaviours->Assign(other->m_Behaviours.get());
+  m_Effects->Assign(other->m_Effects.get());
+  SetTag(other->Tag());
+  m_TagFloat = other->m_TagFloat;
+}
+
+// ---- change and update ------------------------------------------------------------------
+
+bool TGLBaseSceneObject::IsLoading() const { return HasState(TComponentStateFlag::csLoading); }
+
+bool TGLBaseSceneObject::IsUpdating() const {
+  return m_UpdateCount != 0 || HasState(TComponentStateFlag::csReading);
+}
+
+void TGLBaseSceneObject::SignalChange(TPersistent *) {
+  if (m_Scene && !IsUpdating())
+    m_Scene->SignalChange(this);
+}
+
+void TGLBaseSceneObject::MarkTransformChanged() {
+  m_ObjectToWorldDirty = true;
+  if (IsLoading() || m_Changes.Contains(TChange::chTransform))
+    return;
+  m_Changes.Include(TChange::chTransform);
+  SignalChange(this);
+}
+
+void TGLBaseSceneObject::MarkStructureChanged() {
+  if (m_Changes.Contains(TChange::chStructure))
+    return;
+  m_Changes.Include(TChange::chStructure);
+  SignalChange(this);
+}
+
+void TGLBaseSceneObject::BeginUpdate() { ++m_UpdateCount; }
+
+void TGLBaseSceneObject::EndUpdate() {
+  if (m_UpdateCount < 1)
+    throw AssertionFailure("Unbalanced Begin/EndUpdate", Unit, 2599);
+  if (--m_UpdateCount == 0)
+    SignalChange(this);
+}
+
+void TGLBaseSceneObject::Progress(double deltaTime, double newTime) {
+  for (auto it = m_Children.rbegin(); it != m_Children.rend(); ++it)
+    (*it)->Progress(deltaTime, newTime);
+  m_Behaviours->DoProgress(deltaTime, newTime);
+  m_Effects->DoProgress(deltaTime, newTime);
+  if (OnProgress)
+    OnProgress(this, deltaTime, newTime);
+}
+
+void TGLBaseSceneObject::SetBehaviours(const TGLBehaviours &behaviours) { m_Behaviours->Assign(&behaviours); }
+
+void TGLBaseSceneObject::SetEffects(const TGLObjectEffects &effects) { m_Effects->Assign(&effects); }
+
+void TGLBaseSceneObject::SetVisible(bool visible) {
+  if (visible == m_Visible)
+    return;
+  m_Visible = visible;
+  SignalChange(this);
+}
+
+void TGLBaseSceneObject::SetShowAxes(bool show) {
+  if (show == m_ShowAxes)
+    return;
+  m_ShowAxes = show;
+  SignalChange(this);
+}
+
+void TGLBaseSceneObject::SetObjectsSorting(TGLObjectsSorting sorting) {
+  if (sorting == m_ObjectsSorting)
+    return;
+  m_ObjectsSorting = sorting;
+  SignalChange(this);
+}
+
+// ---- placement --------------------------------------------------------------------------
+
+void TGLBaseSceneObject::SetPosition(const TGLCoordinates &value) {
+  m_Position.SetPointXYZ(value.X(), value.Y(), value.Z());
+}
+
+void TGLBaseSceneObject::SetDirection(const TGLCoordinates &value) {
+  if (value.X() == 0 && value.Y() == 0 && value.Z() == 0)
+    return;
+  m_Direction.SetVectorXYZ(value.X(), value.Y(), value.Z());
+  MarkTransformChanged();
+}
+
+void TGLBaseSceneObject::SetUp(const TGLCoordinates &value) {
+  if (value.X() == 0 && value.Y() == 0 && value.Z() == 0)
+    return;
+  m_Up.SetVectorXYZW(value.X(), value.Y(), value.Z(), 0);
+  MarkTransformChanged();
+}
+
+void TGLBaseSceneObject::SetScale(const TGLCoordinates &value) {
+  m_Scale.SetVectorXYZW(value.X(), value.Y(), value.Z(), value.W());
+  MarkTransformChanged();
+}
+
+void TGLBaseSceneObject::CoordinatesChanged(TGLCoordinates &sender) {
+  if (m_CoordinatesGuard)
+    return;
+  TScopedFlag guard(m_CoordinatesGuard);
+  if (&sender == &m_Direction) {
+    TVector4 &d = m_Direction.DirectValues();
+    if (Length4(d) == 0)
+      d = {0, 0, 1, 0};
+    Normalize4(d);
+    TVector4 right = Cross4(d, m_Up.Values());
+    if (Length4(right) == 0)
+      right = {d[0] + 1, d[1] + 2, d[2] + 3, 0};
+    TVector4 &u = m_Up.DirectValues();
+    u = Cross4(right, d);
+    Normalize4(u);
+  } else if (&sender == &m_Up) {
+    TVector4 &u = m_Up.DirectValues();
+    if (Length4(u) == 0)
+      u = {0, 1, 0, 0};
+    Normalize4(u);
+    TVector4 right = Cross4(m_Direction.Values(), u);
+    if (Length4(right) == 0)
+      right = {u[0] + 1, u[1] + 2, u[2] + 3, 0};
+    TVector4 &d = m_Direction.DirectValues();
+    d = Cross4(u, right);
+    Normalize4(d);
+  }
+  MarkTransformChanged();
+}
+
+void TGLBaseSceneObject::ParentAxes(TVector4 &up, TVector4 &direction) const {
+  const TGLBaseSceneObject &axes =
+      (m_TransformationMode != TTransformationMode::tmLocal && m_Parent) ? *m_Parent : *this;
+  up = axes.m_Up.Values();
+  direction = axes.m_Direction.Values();
+}
+
+void TGLBaseSceneObject::SetPitchAngle(float value) { SetRotationAngle(0, value); }
+void TGLBaseSceneObject::SetTurnAngle(float value) { SetRotationAngle(1, value); }
+void TGLBaseSceneObject::SetRollAngle(float value) { SetRotationAngle(2, value); }
+
+void TGLBaseSceneObject::SetRotationAngle(int index, float value) {
+  TVector4 &angles = m_RotationAngles.DirectValues();
+  if (value == angles[index])
+    return;
+  if (!IsLoading()) {
+    TVector4 up, direction;
+    ParentAxes(up, direction);
+    const auto angle = static_cast<float>(DegreesToRadiansExt(static_cast<long double>(angles[index]) - value));
+    TVector3 axis;
+    const TVector3 u{up[0], up[1], up[2]};
+    const TVector3 d{direction[0], direction[1], direction[2]};
+    switch (index) {
+    case 0: axis = Cross3(d, u); break;
+    case 1: axis = u; break;
+    default: axis = d; break;
+    }
+    const TMatrix4 rotation = MakeRotationMatrix(axis, angle);
+    TVector4 &upValues = m_Up.DirectValues();
+    upValues = Transform4(upValues, rotation);
+    Normalize4(upValues);
+    TVector4 &directionValues = m_Direction.DirectValues();
+    directionValues = Transform4(directionValues, rotation);
+    Normalize4(directionValues);
+    if (m_TransformationMode == TTransformationMode::tmParentWithPos)
+      m_Position.DirectValues() = Transform4(m_Position.Values(), rotation);
+    MarkTransformChanged();
+  }
+  angles[index] = WrapDegrees(value);
+}
+
+void TGLBaseSceneObject::SetLocalMatrix(const TMatrix4 &m) {
+  m_LocalMatrix = m;
+  m_Direction.DirectValues() = m[2];
+  m_Up.DirectValues() = m[1];
+  const TVector4 &row0 = m[0];
+  m_Scale.SetVectorXYZW(Length3({row0[0], row0[1], row0[2]}), Length4(m_Up.Values()), Length4(m_Direction.Values()), 0);
+  m_Position.DirectValues() = m[3];
+  MarkTransformChanged();
+}
+
+void TGLBaseSceneObject::RebuildLocalMatrix() {
+  const TVector4 &u = m_Up.Values();
+  const TVector4 &d = m_Direction.Values();
+  const TVector4 &s = m_Scale.Values();
+  m_LocalMatrix[0] = ScaledCopy4(Cross4(u, d), s[0]);
+  m_LocalMatrix[0][3] = 0;
+  m_LocalMatrix[1] = {u[0] * s[1], u[1] * s[1], u[2] * s[1], 0};
+  m_LocalMatrix[2] = {d[0] * s[2], d[1] * s[2], d[2] * s[2], 0};
+  m_LocalMatrix[3] = m_Position.Values();
+  m_ObjectToWorldDirty = true;
+  m_WorldToObjectDirty = true;
+}
+
+void TGLBaseSceneObject::ValidateTransforms() {
+  if (!m_Parent) {
+    m_Changes.Include(TChange::chTransform);
+    RebuildLocalMatrix();
+  } else if (m_Changes.Contains(TChange::chTransform)) {
+    RebuildLocalMatrix();
+  } else {
+    m_ObjectToWorldDirty = m_Parent->m_ObjectToWorldDirty;
+  }
+  for (const auto &child : m_Children)
+    child->ValidateTransforms();
+  m_Changes.Exclude(TChange::chTransform);
+}
+
+const TMatrix4 &TGLBaseSceneObject::ObjectToWorld() {
+  if (m_ObjectToWorldDirty) {
+    // The objects root's own placement never moves the scene.
+    if (!m_Parent || dynamic_cast<TGLStageRootObject *>(m_Parent))
+      m_ObjectToWorld = m_LocalMatrix;
+    else
+      m_ObjectToWorld = MultiplyMatrices(m_LocalMatrix, m_Parent->ObjectToWorld());
+    m_ObjectToWorldDirty = false;
+    m_WorldToObjectDirty = true;
+  }
+  return m_ObjectToWorld;
+}
+
+const TMatrix4 &TGLBaseSceneObject::WorldToObject() {
+  if (m_WorldToObjectDirty || m_ObjectToWorldDirty) {
+    m_WorldToObject = ObjectToWorld();
+    InvertMatrix4(m_WorldToObject);
+    m_WorldToObjectDirty = false;
+  }
+  return m_WorldToObject;
+}
+
+// ---- queries ----------------------------------------------------------------------------
+
+TVector4 TGLBaseSceneObject::ReferencePoint() { return WorldPosition(); }
+
+TVector4 TGLBaseSceneObject::HalfExtents() { return ScaledCopy4(m_Scale.Values(), 0.5f); }
+
+bool TGLBaseSceneObject::ContainsPoint(const TVector4 &p) {
+  const TVector4 e = HalfExtents();
+  const TVector4 q = Transform4(p, WorldToObject());
+  return std::fabs(q[0]) <= e[0] && std::fabs(q[1]) <= e[1] && std::fabs(q[2]) <= e[2];
+}
+
+bool TGLBaseSceneObject::RayHit(const TVector4 &rayStart, const TVector4 &rayVector, TVector4 &hitPoint,
+                                TVector4 &hitNormal) {
+  // Slab test against the box of HalfExtents, in the node's own space.
+  const TVector4 e = HalfExtents();
+  const TMatrix4 &toObject = WorldToObject();
+  const TVector4 start = Transform4({rayStart[0], rayStart[1], rayStart[2], 1}, toObject);
+  const TVector4 ray = Transform4({rayVector[0], rayVector[1], rayVector[2], 0}, toObject);
+  float nearest = -INFINITY;
+  float farthest = INFINITY;
+  int nearAxis = -1;
+  float nearSign = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (ray[axis] == 0) {
+      if (std::fabs(start[axis]) > e[axis])
+        return false;
+      continue;
+    }
+    float t1 = (-e[axis] - start[axis]) / ray[axis];
+    float t2 = (e[axis] - start[axis]) / ray[axis];
+    float sign = -1;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      sign = 1;
+    }
+    if (t1 > nearest) {
+      nearest = t1;
+      nearAxis = axis;
+      nearSign = sign;
+    }
+    farthest = std::min(farthest, t2);
+  }
+  if (nearAxis < 0 || nearest > farthest || farthest < 0 || nearest < 0)
+    return false;
+  TVector4 local = start;
+  for (int axis = 0; axis < 3; ++axis)
+    local[axis] += ray[axis] * nearest;
+  local[3] = 1;
+  TVector4 normal{0, 0, 0, 0};
+  normal[nearAxis] = nearSign;
+  hitPoint = Transform4(local, ObjectToWorld());
+  hitNormal = Transform4(normal, ObjectToWorld());
+  Normalize4(hitNormal);
+  return true;
+}

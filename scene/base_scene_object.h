@@ -1,0 +1,219 @@
+// The scene node: everything that lives in a scene (text, cube, light, camera, the two roots
+// of a scene) is a TGLBaseSceneObject or one of its descendants.
+//
+// A node is a component: its owner gives it a name scope and destroys it while it is detached.
+// Once attached, the node's parent holds its lifetime (Children are unique_ptrs) and the owner
+// only lends it out; detaching gives it back to the owner. Parent() and Scene() are plain
+// pointers. The node owns its placement coordinates, its behaviour and effect collections and
+// its children.
+//
+// A change climbs: a coordinate reports to CoordinatesChanged, which marks the transform
+// changed; MarkTransformChanged and MarkStructureChanged signal the scene once per node and
+// frame (they stop while the flag is already set), and the scene invalidates its viewers.
+// Drawing (Render and the display list) is in object_rendering.cpp.
+#pragma once
+
+#include "geometry/coordinates.h"
+#include "geometry/update_able.h"
+#include "geometry/vector_types.h"
+#include "platform/enumeration.h"
+#include "platform/set.h"
+#include "scene/render_context_info.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TGLStage;
+class TGLBehaviours;
+class TGLObjectEffects;
+
+// dfImmediate: the geometry is emitted every frame instead of through a display list;
+// dfResetCaches: the material-state caches are reset after the node has been drawn.
+enum class TDrawFlag : std::uint8_t { dfImmediate, dfResetCaches };
+constexpr auto EnumNames(TDrawFlag) { return MakeEnumNames("dfImmediate", "dfResetCaches"); }
+using TDrawFlags = TSet<TDrawFlag>;
+
+// chTransform: the local matrix must be rebuilt; chStructure: the display list must be rebuilt.
+enum class TChange : std::uint8_t { chTransform, chStructure };
+constexpr auto EnumNames(TChange) { return MakeEnumNames("chTransform", "chStructure"); }
+using TChanges = TSet<TChange>;
+
+// Which axes the rotation angles turn about: the node's own, or its parent's (moving the
+// position along with tmParentWithPos).
+enum class TTransformationMode : std::uint8_t { tmLocal, tmParentNoPos, tmParentWithPos };
+constexpr auto EnumNames(TTransformationMode) { return MakeEnumNames("tmLocal", "tmParentNoPos", "tmParentWithPos"); }
+
+using TGLProgressEvent = std::function<void(TPersistent *sender, double deltaTime, double newTime)>;
+
+class TGLBaseSceneObject : public TGLUpdateAbleComponent, public TGLNodeOwner {
+public:
+  explicit TGLBaseSceneObject(TComponent *owner);
+  ~TGLBaseSceneObject() override;
+
+  // Component operations.
+  void Loaded() override;
+  void DefineProperties(TFiler &filer) override;
+  void Assign(const TPersistent *source) override;
+  void PublishProperties(TPropertyPublisher &publisher) override;
+  bool HasParent() const override { return m_Parent != nullptr; }
+  TComponent *GetParentComponent() const override;
+  void SetParentComponent(TComponent *parent) override;
+  void GetChildren(const std::function<void(TComponent &)> &proc, TComponent &root) override;
+
+  // Virtual operations, in slot order.
+  void Progress(double deltaTime, double newTime) override;
+  void SignalChange(TPersistent *sender) override;
+  virtual unsigned ListHandle(TRenderContextInfo &rci);
+  virtual void ReleaseHandles(bool glContextLost);
+  virtual TVector4 ReferencePoint();
+  virtual TVector4 HalfExtents();
+  virtual bool ContainsPoint(const TVector4 &p);
+  // Hit of the ray with the node's box (HalfExtents) in world space; the normal is the hit
+  // face's, in world space.
+  virtual bool RayHit(const TVector4 &rayStart, const TVector4 &rayVector, TVector4 &hitPoint, TVector4 &hitNormal);
+  virtual void BeginUpdate();
+  virtual void EndUpdate();
+  virtual void EmitGeometry(TRenderContextInfo &rci);
+  virtual void EnterTransform(TRenderContextInfo &rci);
+  virtual void LeaveTransform(TRenderContextInfo &rci);
+  virtual void DrawContents(TRenderContextInfo &rci);
+  virtual void DrawChildren(int first, int last, TRenderContextInfo &rci);
+  void CoordinatesChanged(TGLCoordinates &sender) override;
+  virtual void ValidateTransforms();
+
+  // Tree.
+  int ChildCount() const { return static_cast<int>(m_Children.size()); }
+  TGLBaseSceneObject *Child(int index) const { return m_Children.at(static_cast<std::size_t>(index)).get(); }
+  int IndexInParent() const;
+  TGLBaseSceneObject *Parent() const { return m_Parent; }
+  TGLStage *Scene() const { return m_Scene; }
+  // The child must be detached. A child owned by its component owner is lent to the tree.
+  void AttachChild(TGLBaseSceneObject *child);
+  void AttachChild(std::unique_ptr<TGLBaseSceneObject> child);
+  void InsertChild(int index, TGLBaseSceneObject *child);
+  void InsertChild(int index, std::unique_ptr<TGLBaseSceneObject> child);
+  // The detached child goes back to its component owner; a child without one is handed to
+  // the caller (nullptr otherwise).
+  std::unique_ptr<TGLBaseSceneObject> DetachChild(TGLBaseSceneObject *child, bool keepChildren);
+  template <class T> T *CreateChild() { return static_cast<T *>(AdoptNew(std::make_unique<T>(this), false)); }
+  template <class T> T *CreateChildFirst() { return static_cast<T *>(AdoptNew(std::make_unique<T>(this), true)); }
+  // Without a new parent the node leaves its scene and goes back to its component owner
+  // (or, without one, to the caller).
+  std::unique_ptr<TGLBaseSceneObject> Reparent(TGLBaseSceneObject *newParent);
+  void MoveToIndex(int index);
+  void FreeAllChildren();
+  void FreeCameraDescendants();
+  static void AssignSceneDeep(TGLBaseSceneObject &node, TGLStage *scene);
+
+  // Placement.
+  TGLCoordinates &Position() { return m_Position; }
+  const TGLCoordinates &Position() const { return m_Position; }
+  void SetPosition(const TGLCoordinates &value);
+  TGLCoordinates &Direction() { return m_Direction; }
+  const TGLCoordinates &Direction() const { return m_Direction; }
+  void SetDirection(const TGLCoordinates &value);
+  TGLCoordinates &Up() { return m_Up; }
+  const TGLCoordinates &Up() const { return m_Up; }
+  void SetUp(const TGLCoordinates &value);
+  TGLCoordinates &Scale() { return m_Scale; }
+  const TGLCoordinates &Scale() const { return m_Scale; }
+  void SetScale(const TGLCoordinates &value);
+  const TGLCoordinates &RotationAngles() const { return m_RotationAngles; }
+  float PitchAngle() const { return m_RotationAngles.X(); }
+  float TurnAngle() const { return m_RotationAngles.Y(); }
+  float RollAngle() const { return m_RotationAngles.Z(); }
+  void SetPitchAngle(float value);
+  void SetTurnAngle(float value);
+  void SetRollAngle(float value);
+  TTransformationMode TransformationMode() const { return m_TransformationMode; }
+  void SetTransformationMode(TTransformationMode mode) { m_TransformationMode = mode; }
+
+  const TMatrix4 &LocalMatrix() const { return m_LocalMatrix; }
+  void SetLocalMatrix(const TMatrix4 &m);
+  const TMatrix4 &ObjectToWorld();
+  const TMatrix4 &WorldToObject();
+  TVector4 WorldPosition() { return ObjectToWorld()[3]; }
+  void ParentAxes(TVector4 &up, TVector4 &direction) const;
+
+  // State.
+  TDrawFlags DrawFlags() const { return m_DrawFlags; }
+  unsigned ListId() const { return m_ListId; }
+  TChanges Changes() const { return m_Changes; }
+  bool Visible() const { return m_Visible; }
+  void SetVisible(bool visible);
+  bool ShowAxes() const { return m_ShowAxes; }
+  void SetShowAxes(bool show);
+  TGLObjectsSorting ObjectsSorting() const { return m_ObjectsSorting; }
+  void SetObjectsSorting(TGLObjectsSorting sorting);
+  float TagFloat() const { return m_TagFloat; }
+  void SetTagFloat(float value) { m_TagFloat = value; }
+  std::int32_t UpdateCount() const { return m_UpdateCount; }
+  bool IsUpdating() const;
+  TGLBehaviours &Behaviours() { return *m_Behaviours; }
+  TGLObjectEffects &Effects() { return *m_Effects; }
+  void SetBehaviours(const TGLBehaviours &behaviours);
+  void SetEffects(const TGLObjectEffects &effects);
+
+  void MarkTransformChanged();
+  void MarkStructureChanged() override;
+
+  TGLProgressEvent OnProgress;
+
+  // Drawing (object_rendering.cpp).
+  void Render(TRenderContextInfo &rci);
+  static void ReleaseHandlesDeep(TGLBaseSceneObject &node, bool glContextLost);
+  static void DrawAxisLines(unsigned short pattern, float length);
+
+protected:
+  void ReturnToOwner() override;
+  // The node's own geometry: emitted now (dfImmediate) or through its display list.
+  void DrawGeometry(TRenderContextInfo &rci);
+  // The placement and tree properties, for the classes that publish them.
+  void PublishPlacement(TPropertyPublisher &publisher);
+  // What only a class's constructor sets.
+  void SetDrawFlags(TDrawFlags flags) { m_DrawFlags = flags; }
+  void ClearChanges(TChanges changes) { m_Changes = m_Changes - changes; }
+  void SetChanges(TChanges changes) { m_Changes = m_Changes + changes; }
+  // Being read from a description (the component or its scene).
+  bool IsLoading() const;
+  void RebuildLocalMatrix();
+
+private:
+  // Takes a child out of the list (the tree step of DetachChild); the scene stays.
+  std::unique_ptr<TGLBaseSceneObject> Unlink(TGLBaseSceneObject *child, bool keepChildren);
+  // A node that leaves the tree leaves its scene and goes back to its owner.
+  static std::unique_ptr<TGLBaseSceneObject> Release(std::unique_ptr<TGLBaseSceneObject> node);
+  TGLBaseSceneObject *AdoptNew(std::unique_ptr<TGLBaseSceneObject> child, bool first);
+  std::unique_ptr<TGLBaseSceneObject> TakeLifetime(TGLBaseSceneObject *child);
+  void PlaceChild(int index, std::unique_ptr<TGLBaseSceneObject> child, bool insert);
+  void SetRotationAngle(int index, float value);
+  void RenderSorted(int first, int last, TRenderContextInfo &rci, bool opaqueAtOnce);
+
+  TDrawFlags m_DrawFlags;
+  unsigned m_ListId = 0;
+  TGLCoordinates m_Position;
+  TGLCoordinates m_Direction;
+  TGLCoordinates m_Up;
+  TGLCoordinates m_Scale;
+  TChanges m_Changes;
+  TGLBaseSceneObject *m_Parent = nullptr;
+  TGLStage *m_Scene = nullptr;
+  std::vector<std::unique_ptr<TGLBaseSceneObject>> m_Children;
+  bool m_Visible = true;
+  TMatrix4 m_LocalMatrix;
+  TMatrix4 m_ObjectToWorld;
+  TMatrix4 m_WorldToObject;
+  bool m_ObjectToWorldDirty = true;
+  bool m_WorldToObjectDirty = true;
+  std::int32_t m_UpdateCount = 0;
+  bool m_ShowAxes = false;
+  TGLCoordinates m_RotationAngles;
+  bool m_CoordinatesGuard = false;
+  TTransformationMode m_TransformationMode = TTransformationMode::tmLocal;
+  TGLObjectsSorting m_ObjectsSorting = TGLObjectsSorting::osInherited;
+  std::unique_ptr<TGLBehaviours> m_Behaviours;
+  std::unique_ptr<TGLObjectEffects> m_Effects;
+  float m_TagFloat = 0;
+};

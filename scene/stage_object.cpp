@@ -1,0 +1,14 @@
+#include "scene/stage_object.h"
+
+#include "platform/properties.h"
+
+void TGLImmaterialSceneObject::PublishProperties(TPropertyPublisher &publisher) {
+  TGLCustomSceneObject::PublishProperties(publisher);
+  PublishPlacement(publisher);
+  publisher.Property("Hint", this, &TGLImmaterialSceneObject::Hint, &TGLImmaterialSceneObject::SetHint);
+}
+
+void TGLStageObject::PublishProperties(TPropertyPublisher &publisher) {
+  TGLImmaterialSceneObject::PublishProperties(publisher);
+  publisher.Object("Material", Material());
+}
