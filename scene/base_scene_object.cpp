@@ -51,7 +51,7 @@ TGLBaseSceneObject::~TGLBaseSceneObject() {
   m_Effects.reset();
   m_Behaviours.reset();
   if (m_Scene)
-    ReleaseHandlesDeep(*this, false);
+    ReleaseHandlesDeep(*this, !m_Scene->CanReleaseHandles());
   FreeAllChildren();
 }
 
@@ -322,7 +322,9 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
   m_WorldToObject = other->m_WorldToObject;
   m_ObjectToWorldDirty = other->m_ObjectToWorldDirty;
   m_WorldToObjectDirty = other->m_WorldToObjectDirty;
-  SetLocalMatrix(other->m_LocalMatrix);
+  // The matrix from the placement just copied: the source's own may be older than its
+  // placement (it is rebuilt only when a frame validates it).
+  RebuildLocalMatrix();
   m_ShowAxes = other->m_ShowAxes;
   m_ObjectsSorting = other->m_ObjectsSorting;
   m_RotationAngles.Assign(&other->m_RotationAngles);

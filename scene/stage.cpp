@@ -23,12 +23,13 @@ TGLStage::TGLStage(TComponent *owner) : TGLUpdateAbleComponent(owner) {
 
 TGLStage::~TGLStage() {
   SetState(TComponentStateFlag::csDestroying, true);
-  TGLBaseSceneObject::ReleaseHandlesDeep(*m_ObjectsRoot, false);
+  TGLBaseSceneObject::ReleaseHandlesDeep(*m_ObjectsRoot, !CanReleaseHandles());
+  for (TGLStageViewer *viewer : m_Viewers)
+    RemoveFreeNotification(viewer);
+  m_Viewers.clear();
+  m_SharedContext = HGLRC{};
   DestroyComponent(m_CamerasRoot);
   DestroyComponent(m_ObjectsRoot);
-  // Viewers that still show this scene forget it.
-  while (!m_Viewers.empty())
-    RemoveViewer(*m_Viewers.back());
 }
 
 void TGLStage::PublishProperties(TPropertyPublisher &publisher) {
@@ -38,11 +39,16 @@ void TGLStage::PublishProperties(TPropertyPublisher &publisher) {
 }
 
 void TGLStage::Notification(TComponent *component, TOperation operation) {
+  // Told from the component's last destructor, whose class is no longer known: compare pointers.
   if (operation == TOperation::opRemove) {
-    if (auto *light = dynamic_cast<TGLLightSource *>(component))
-      UnregisterLight(*light);
-    if (auto *viewer = dynamic_cast<TGLStageViewer *>(component))
-      RemoveViewer(*viewer);
+    for (TGLLightSource *light : m_Lights)
+      if (light && static_cast<TComponent *>(light) == component)
+        UnregisterLight(*light);
+    for (TGLStageViewer *viewer : m_Viewers)
+      if (static_cast<TComponent *>(viewer) == component) {
+        RemoveViewer(*viewer);
+        break;
+      }
   }
   TGLUpdateAbleComponent::Notification(component, operation);
 }
@@ -136,6 +142,10 @@ bool TGLStage::ActivateContext() {
 }
 
 void TGLStage::DeactivateContext() { DeactivateRenderingContext(); }
+
+bool TGLStage::CanReleaseHandles() const {
+  return ActiveDC() != HDC{} || (!m_Viewers.empty() && m_SharedContext != HGLRC{} && m_Viewers.front()->DC() != HDC{});
+}
 
 void TGLStage::SetupCamera(TGLCamera &camera) {
   m_CamerasRoot->ValidateTransforms();

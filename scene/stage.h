@@ -60,6 +60,9 @@ public:
   // current) without a viewer or a window. After true the caller calls DeactivateContext.
   bool ActivateContext();
   void DeactivateContext();
+  // A context is current, or the shared one can be made current: display lists can be deleted
+  // now. Without one they die with their context and are only forgotten.
+  bool CanReleaseHandles() const;
 
   // Validates both trees, then applies the camera's view to the modelview matrix.
   void SetupCamera(TGLCamera &camera);

@@ -60,6 +60,8 @@ public:
   void Recreate();
   // Makes the window (and the context) now, when its form is shown; otherwise when it is.
   void HandleNeeded();
+  // The paint message: takes the pending invalidation and draws a frame now.
+  void Paint() override;
 
   // The frame of a paint, and its parts.
   void PaintFrame();
@@ -132,7 +134,6 @@ private:
   // The window's messages.
   void *ChooseVisual(_XDisplay *display, int screen) override;
   void Created(_XDisplay *display, unsigned long window) override;
-  void Paint() override;
   void Resized(int width, int height) override;
   void Destroying() override;
 

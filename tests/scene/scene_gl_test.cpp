@@ -1,0 +1,156 @@
+// Whole frames of a viewer drawing off-screen on Mesa: what the lit scene, its lights and its
+// fog put into the pixels.
+#include "scene_fixtures.h"
+
+#include "geometry/vector_math.h"
+#include "opengl/rendering_context.h"
+#include "scene/camera.h"
+#include "scene/light_source.h"
+#include "scene/stage_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+
+using TPixel = std::array<int, 3>;
+
+// A red square filling the middle of the view, a point light in front of it, a blue
+// background: the scene every test below varies.
+struct TLitScene : TSceneFixture {
+  TLitScene() {
+    Viewer.SetBackgroundColor(0xFF0000); // blue, as 0x00BBGGRR
+    Viewer.SetCamera(&Camera);
+    Viewer.AttachOffscreen(kSize, kSize);
+    // At 64 pixels a 50 mm lens puts the near plane 5.9 units ahead.
+    Camera.Position().SetPointXYZ(0, 0, 10);
+    Light.SetLightStyle(TLightStyle::lsOmni);
+    Light.Position().SetPointXYZ(0, 0, 20);
+    Quad.Material().FrontProperties().Diffuse().SetColorVector({1, 0, 0, 1});
+    Quad.Material().FrontProperties().Ambient().SetColorVector({0, 0, 0, 1});
+  }
+
+  std::vector<std::uint8_t> Frame() {
+    Viewer.PaintFrame();
+    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+    ActivateRenderingContext(Viewer.DC(), Viewer.RenderingContext());
+    GL.glFinish();
+    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    DeactivateRenderingContext();
+    Last = rgba;
+    return rgba;
+  }
+
+  static TPixel At(const std::vector<std::uint8_t> &rgba, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * kSize + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+
+  // Leaves the last frame in the build folder when a test fails, to be looked at.
+  ~TLitScene() {
+    if (!::testing::Test::HasFailure() || Last.empty())
+      return;
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ofstream out(name + ".ppm", std::ios::binary);
+    out << "P6 " << kSize << " " << kSize << " 255\n";
+    for (int y = kSize - 1; y >= 0; --y)
+      for (int x = 0; x < kSize; ++x)
+        for (int c = 0; c < 3; ++c)
+          out.put(static_cast<char>(Last[(static_cast<std::size_t>(y) * kSize + x) * 4 + c]));
+  }
+
+  TGLStageViewer &Viewer = *Root->CreateComponent<TGLStageViewer>();
+  TGLCamera &Camera = Add<TGLCamera>(&Scene.CamerasRoot());
+  TGLLightSource &Light = Add<TGLLightSource>();
+  TTestQuad &Quad = Add<TTestQuad>();
+  std::vector<std::uint8_t> Last;
+};
+
+} // namespace
+
+TEST(SceneOnMesa, ALitObjectColoursItsPixelsAndTheBackgroundKeepsTheClearColour) {
+  TLitScene s;
+  const auto frame = s.Frame();
+  const TPixel centre = TLitScene::At(frame, kSize / 2, kSize / 2);
+  EXPECT_GT(centre[0], 200);
+  EXPECT_LT(centre[1], 20);
+  EXPECT_LT(centre[2], 20);
+  EXPECT_EQ(TLitScene::At(frame, 1, 1), (TPixel{0, 0, 255}));
+  // The near plane's half width of 0.5 lies 5.9 units ahead, so at distance 10 the view is
+  // 0.85 units either side and the unit square covers about 19 of the 32 pixels.
+  EXPECT_EQ(TLitScene::At(frame, kSize / 2 + 16, kSize / 2), centre);
+  EXPECT_EQ(TLitScene::At(frame, kSize / 2 + 22, kSize / 2), (TPixel{0, 0, 255}));
+  EXPECT_EQ(s.Quad.Emitted, 1);
+}
+
+TEST(SceneOnMesa, ALightMovedBehindTheObjectDarkensIt) {
+  TLitScene s;
+  const int lit = TLitScene::At(s.Frame(), kSize / 2, kSize / 2)[0];
+  s.Light.Position().SetZ(-20);
+  const int dark = TLitScene::At(s.Frame(), kSize / 2, kSize / 2)[0];
+  EXPECT_GT(lit, 200);
+  EXPECT_LT(dark, 60);
+  // Switched off, the light gives nothing either.
+  s.Light.Position().SetZ(20);
+  s.Light.SetShining(false);
+  EXPECT_LT(TLitScene::At(s.Frame(), kSize / 2, kSize / 2)[0], 60);
+}
+
+TEST(SceneOnMesa, FogTurnsAFarObjectTowardsTheFogColour) {
+  TLitScene s;
+  s.Quad.Position().SetZ(-4); // 14 units from the eye
+  const TPixel clear = TLitScene::At(s.Frame(), kSize / 2, kSize / 2);
+  s.Viewer.FogEnvironment().FogColor().SetColorVector({0, 1, 0, 1});
+  s.Viewer.FogEnvironment().SetFogStart(1);
+  s.Viewer.FogEnvironment().SetFogEnd(15);
+  s.Viewer.SetFogEnable(true);
+  const TPixel fogged = TLitScene::At(s.Frame(), kSize / 2, kSize / 2);
+  EXPECT_GT(clear[0], 100);
+  EXPECT_LT(fogged[0], clear[0] / 3);
+  EXPECT_GT(fogged[1], 180);
+  EXPECT_FALSE(s.Viewer.FogEnvironment().Changed());
+}
+
+TEST(SceneOnMesa, AViewerWithoutACameraClearsOnly) {
+  TLitScene s;
+  s.Viewer.SetCamera(nullptr);
+  const auto frame = s.Frame();
+  EXPECT_EQ(TLitScene::At(frame, kSize / 2, kSize / 2), (TPixel{0, 0, 255}));
+  EXPECT_EQ(s.Quad.Emitted, 0);
+}
+
+TEST(SceneOnMesa, TheContextHasItsFixedState) {
+  TLitScene s;
+  ActivateRenderingContext(s.Viewer.DC(), s.Viewer.RenderingContext());
+  EXPECT_TRUE(GL.glIsEnabled(GL_NORMALIZE));
+  EXPECT_TRUE(GL.glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(GL.glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(GL.glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(GL.glIsEnabled(GL_FOG));
+  GLint depthFunc = 0;
+  GL.glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  EXPECT_EQ(depthFunc, GL_LEQUAL);
+  EXPECT_EQ(s.Viewer.QueryLimit(2), s.Viewer.MaxLights());
+  EXPECT_GE(s.Viewer.MaxLights(), 8);
+  EXPECT_GE(s.Viewer.QueryLimit(10), kSize);
+  EXPECT_EQ(s.Viewer.QueryLimit(26), 0);
+  DeactivateRenderingContext();
+  EXPECT_TRUE(s.Viewer.RenderStates().Contains(TRenderState::rsNormalize));
+}
+
+TEST(SceneOnMesa, MonitorMeasuresFromTheSecondFrame) {
+  TLitScene s;
+  s.Viewer.SetMonitor(true);
+  s.Frame();
+  EXPECT_EQ(s.Viewer.MeasuredFrameRate(), 0);
+  s.Frame();
+  EXPECT_GT(s.Viewer.MeasuredFrameRate(), 0);
+  EXPECT_EQ(s.Viewer.FrameCount(), 2);
+}
