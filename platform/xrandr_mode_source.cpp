@@ -120,12 +120,15 @@ public:
 
 private:
   void ReadScreen() {
+    // Asked through the core protocol first: libXrandr keeps a record per display that it
+    // never frees when the server lacks the extension.
+    int opcode = 0;
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
     int minor = 0;
-    if (!XRRQueryExtension(m_Display, &eventBase, &errorBase) || !XRRQueryVersion(m_Display, &major, &minor) ||
-        major < 1 || (major == 1 && minor < 2))
+    if (!XQueryExtension(m_Display, RANDR_NAME, &opcode, &eventBase, &errorBase) ||
+        !XRRQueryVersion(m_Display, &major, &minor) || major < 1 || (major == 1 && minor < 2))
       return;
     m_Current = major > 1 || minor >= 3;
     int minWidth = 0;

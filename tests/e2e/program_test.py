@@ -6,6 +6,7 @@ The window checks run under xvfb-run (without a window manager); each starts the
 drives it with xdotool as a user would and reads back what the X server shows.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -196,6 +197,19 @@ def check_about(titlefly, x_driver, how):
         program.wait_for_exit()
 
 
+def check_signal(titlefly, x_driver):
+    # A termination signal ends the loop like a close, and the status says which signal it was.
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        with Program(titlefly, x_driver) as program:
+            program.process.send_signal(number)
+            try:
+                program.process.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"the program did not end after {number.name}")
+            check(program.process.returncode == 128 + number,
+                  f"{number.name}: exit code {program.process.returncode}, {program.error_output()}")
+
+
 def check_no_display(titlefly, x_driver):
     cases = [
         ({"DISPLAY": ":9999"}, "titlefly: cannot open display ':9999'\n"),
@@ -220,6 +234,7 @@ def check_links(titlefly, x_driver):
 CHECKS = {
     "window": check_window,
     "about": check_about,
+    "signal": check_signal,
     "no_display": check_no_display,
     "links": check_links,
 }
