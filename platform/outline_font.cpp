@@ -14,6 +14,9 @@
 
 namespace {
 
+struct TConfigDeleter {
+  void operator()(FcConfig *config) const { FcConfigDestroy(config); }
+};
 struct TPatternDeleter {
   void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
 };
@@ -47,6 +50,14 @@ std::string PatternString(FcPattern *pattern, const char *object) {
   if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value)
     return {};
   return reinterpret_cast<const char *>(value);
+}
+
+// fontconfig's configuration and font list, loaded once for the process and freed at its end.
+// Our own rather than fontconfig's default one: that one is made by FcInit and partly lost
+// until FcFini, which cannot be called while the toolkit may still be using fontconfig.
+FcConfig *Config() {
+  static const std::unique_ptr<FcConfig, TConfigDeleter> config(FcInitLoadConfigAndFonts());
+  return config.get();
 }
 
 FT_Fixed ToFixed(double value) { return static_cast<FT_Fixed>(std::lround(value * 65536.0)); }
@@ -104,7 +115,7 @@ struct TOutlineFont::TImpl {
     Unusable[index] = true;
     // The request merged with the face, with the configuration's rendering edits applied:
     // this is where fontconfig says whether the face needs synthetic bold or slant.
-    TPattern prepared(FcFontRenderPrepare(nullptr, Request.get(), Fonts->fonts[index]));
+    TPattern prepared(FcFontRenderPrepare(Config(), Request.get(), Fonts->fonts[index]));
     if (!prepared)
       return nullptr;
     const std::string file = PatternString(prepared.get(), FC_FILE);
@@ -159,7 +170,8 @@ TOutlineFont::TOutlineFont(std::unique_ptr<TImpl> impl) : m_Impl(std::move(impl)
 TOutlineFont::~TOutlineFont() = default;
 
 std::unique_ptr<TOutlineFont> TOutlineFont::Create(const std::string &faceName, TFontStyles style) {
-  if (!FcInit())
+  FcConfig *config = Config();
+  if (!config)
     return nullptr;
   auto impl = std::make_unique<TImpl>();
   FT_Library library = nullptr;
@@ -176,13 +188,13 @@ std::unique_ptr<TOutlineFont> TOutlineFont::Create(const std::string &faceName, 
   FcPatternAddInteger(request, FC_WEIGHT, style.Contains(TFontStyle::fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(request, FC_SLANT, style.Contains(TFontStyle::fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(request, FC_OUTLINE, FcTrue);
-  FcConfigSubstitute(nullptr, request, FcMatchPattern);
+  FcConfigSubstitute(config, request, FcMatchPattern);
   FcDefaultSubstitute(request);
 
   FcResult result = FcResultNoMatch;
   // Trimmed: a face that covers nothing the faces before it do not is left out. The first
   // face with a given character is never one of those.
-  impl->Fonts.reset(FcFontSort(nullptr, request, FcTrue, nullptr, &result));
+  impl->Fonts.reset(FcFontSort(config, request, FcTrue, nullptr, &result));
   if (!impl->Fonts || impl->Fonts->nfont == 0)
     return nullptr;
   impl->Faces.resize(impl->Fonts->nfont);

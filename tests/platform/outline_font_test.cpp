@@ -158,24 +158,28 @@ TEST(OutlineFont, CoarserDeviationStaysWithinItsDistanceOfTheFinestOutline) {
 }
 
 // "Comic Sans MS" is Comic Neue here, which has no Cyrillic: its Ц comes from the next face
-// fontconfig offers, and must still be bold and slanted, natively or made so.
+// fontconfig offers, and must still be bold and slanted, natively or made so. Which face that
+// is depends on the fonts installed (DejaVu Sans with the title's packages alone), so it is
+// compared with the same family asked for without style.
 TEST(OutlineFont, AFallbackGlyphKeepsTheAskedBoldAndSlant) {
   auto boldItalic = MakeFont("Comic Sans MS", {TFontStyle::fsBold, TFontStyle::fsItalic});
-  auto regular = MakeFont("Comic Sans MS", {});
-  ASSERT_TRUE(boldItalic && regular);
+  auto arial = MakeFont("Arial", {});
+  ASSERT_TRUE(boldItalic && arial);
   EXPECT_EQ(boldItalic->Face('A')->Family, "Comic Neue");
   const std::optional<TGlyphFace> face = boldItalic->Face(CyrillicTse);
   ASSERT_TRUE(face);
   EXPECT_NE(face->Family, "Comic Neue");
+  auto plain = MakeFont(face->Family.c_str(), {});
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->Face(CyrillicTse)->Family, face->Family);
 
   const TGlyphOutline tse = boldItalic->Glyph(CyrillicTse, 0);
-  const TGlyphOutline upright = regular->Glyph(CyrillicTse, 0);
+  const TGlyphOutline plainTse = plain->Glyph(CyrillicTse, 0);
   ASSERT_FALSE(tse.Contours.empty());
-  ASSERT_FALSE(upright.Contours.empty());
-  EXPECT_NEAR(Lean(upright), 0, 0.005);
+  EXPECT_NEAR(Lean(arial->Glyph(CyrillicTse, 0)), 0, 1e-9) << "an upright stem does not lean";
   EXPECT_GT(Lean(tse), 0.05) << face->Family << " " << face->Style;
-  EXPECT_GT(Area(tse), 1.2 * Area(upright)) << face->Family << " " << face->Style;
-  EXPECT_GT(tse.Advance, upright.Advance);
+  EXPECT_GT(Area(tse), 1.2 * Area(plainTse)) << face->Family << " " << face->Style;
+  EXPECT_GT(tse.Advance, plainTse.Advance);
 }
 
 } // namespace
