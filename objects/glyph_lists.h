@@ -28,5 +28,6 @@ void EmitGlyphSolid(const TGlyphSolid &solid);
 // a list that draws nothing and advances by nothing.
 // Fails (false, nothing compiled) when the codes leave 0..255, listBase is 0, extrusion is
 // negative or not a number, or a display list is being compiled already; fails part way
-// (lists already compiled stay) when the tessellator reports an error.
+// (lists already compiled stay) when the tessellator reports an error. Raises EOpenGLError
+// when GLU cannot make a tessellator; no list is left open then or on any other failure.
 bool GenerateGlyphLists(TOutlineFont &font, int first, int count, GLuint listBase, float deviation, float extrusion);
