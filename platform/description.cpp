@@ -139,8 +139,12 @@ private:
   std::string ValueText(const TPropertyInfo &info, const std::string &prefix) {
     const TPropertyValue value = info.Get();
     switch (info.Kind) {
-    case TPropertyKind::pkInteger:
-      return std::to_string(std::get<int64_t>(value));
+    case TPropertyKind::pkInteger: {
+      const int64_t number = std::get<int64_t>(value);
+      if (const auto name = IntegerToName(info.IntegerNames, number))
+        return std::string(*name);
+      return std::to_string(number);
+    }
     case TPropertyKind::pkSingle:
       return FormatSingle(std::get<float>(value));
     case TPropertyKind::pkDouble:
@@ -735,6 +739,13 @@ private:
     switch (info.Kind) {
     case TPropertyKind::pkInteger: {
       int64_t number = 0;
+      if (token.Kind == TTokenKind::tkIdent && !info.IntegerNames.empty()) {
+        const auto named = NameToInteger(info.IntegerNames, token.Text);
+        if (!named)
+          Fail(token.Line, "unknown value " + token.Text + " for " + path);
+        value = *named;
+        break;
+      }
       if (token.Kind != TTokenKind::tkInteger)
         wrong("an integer");
       if (!ParseInteger(token.Text, number) || number < info.Min || number > info.Max)

@@ -16,7 +16,7 @@
 //   }
 //
 // Kinds: integers of up to 64 bits, float (single), double, std::string (Windows-1251 bytes),
-// bool, enumerations with a name table (platform/enumeration.h), TSet<E>, pointers to
+// bool (integers may carry a table of names for some values, see .Names), enumerations with a name table (platform/enumeration.h), TSet<E>, pointers to
 // components (references, resolved by name after a whole description has been read), owned
 // sub-objects (written as "Position.X = ..."), and collections of items.
 //
@@ -29,6 +29,7 @@
 #pragma once
 
 #include "platform/enumeration.h"
+#include "platform/integer_names.h"
 #include "platform/set.h"
 
 #include <bit>
@@ -75,9 +76,11 @@ struct TPropertyInfo {
   TPropertyKind Kind = TPropertyKind::pkInteger;
   std::function<TPropertyValue()> Get;
   std::function<void(const TPropertyValue &)> Set;
-  // pkInteger: the range of the C++ type behind the property.
+  // pkInteger: the range of the C++ type behind the property, and the names that stand for
+  // some of its values (written in place of the number, read as well as the number).
   int64_t Min = 0;
   int64_t Max = 0;
+  std::span<const TIntegerName> IntegerNames;
   // pkEnumeration and pkSet: the names of the enumeration, index = ordinal.
   std::span<const std::string_view> Names;
   // pkReference: the class a referenced component must be of, for messages, and the test.
@@ -123,6 +126,14 @@ public:
   {
     m_Info.Min = min;
     m_Info.Max = max;
+    return *this;
+  }
+  // Integer properties: the names that stand for values ("clWindowText"). The table must
+  // outlive the entry; a constant table does.
+  TPropertyBuilder &Names(std::span<const TIntegerName> names)
+    requires std::integral<T>
+  {
+    m_Info.IntegerNames = names;
     return *this;
   }
   TPropertyBuilder &Stored(bool stored) {
