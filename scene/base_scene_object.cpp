@@ -50,9 +50,13 @@ TGLBaseSceneObject::~TGLBaseSceneObject() {
   FreeCameraDescendants();
   m_Effects.reset();
   m_Behaviours.reset();
+  ReleaseHandlesOnDestruction();
+  FreeAllChildren();
+}
+
+void TGLBaseSceneObject::ReleaseHandlesOnDestruction() {
   if (m_Scene)
     ReleaseHandlesDeep(*this, !m_Scene->CanReleaseHandles());
-  FreeAllChildren();
 }
 
 // ---- tree -------------------------------------------------------------------------------

@@ -1,0 +1,6 @@
+#include "objects/object_classes.h"
+
+#include "objects/space_text.h"
+#include "platform/classregistry.h"
+
+void RegisterObjectClasses() { RegisterClass<TSpaceText>(); }
