@@ -101,6 +101,7 @@ void TGLStage::AddViewer(TGLStageViewer &viewer) {
   if (std::find(m_Viewers.begin(), m_Viewers.end(), &viewer) != m_Viewers.end())
     return;
   m_Viewers.push_back(&viewer);
+  viewer.m_Scene = this;
   FreeNotification(&viewer);
   // Every context of the process shares lists with the first one at creation, so the new
   // viewer's context already sees this scene's lists.
@@ -122,6 +123,7 @@ void TGLStage::RemoveViewer(TGLStageViewer &viewer) {
   }
   if (m_CurrentViewer == &viewer)
     m_CurrentViewer = nullptr;
+  viewer.m_Scene = nullptr;
   RemoveFreeNotification(&viewer);
 }
 
