@@ -141,6 +141,86 @@ def check_window(titlefly, x_driver):
         program.wait_for_exit()
 
 
+MENU_BAR_HEIGHT = 25
+BUTTON_FACE = ["212", "208", "200"]
+
+
+def child_windows(window):
+    """The direct child windows of window as (id, x, y, width, height), x and y relative to it."""
+    children = []
+    for line in run("xwininfo", "-children", "-id", str(window)).stdout.splitlines():
+        line = line.strip()
+        if not line.startswith("0x"):
+            continue
+        # 0x400007 (has no name): ()  783x513+0+25  +0+25
+        size, relative = line.split()[-2:]
+        width, _, rest = size.partition("x")
+        height, x, y = rest.replace("+", " +").replace("-", " -").split()
+        children.append((int(line.split()[0], 16), int(x), int(y), int(width), int(height)))
+    return children
+
+
+def viewer_window(program):
+    """The viewer, the one child window of the main window, when it is mapped; else None."""
+    children = child_windows(program.window)
+    check(len(children) <= 1, f"children of the main window: {children}")
+    if children and "IsViewable" in run("xwininfo", "-id", str(children[0][0])).stdout:
+        return children[0]
+    return None
+
+
+def pixel(x_driver, window, x, y):
+    return run(x_driver, "pixel", str(window), str(x), str(y)).stdout.split()
+
+
+def check_viewer_fills_client_area(program, x_driver):
+    """The viewer covers the main window below the menu bar and shows the clear colour at its
+    corners and middle."""
+    _, _, width, height = window_geometry(program.window)
+    expected = (0, MENU_BAR_HEIGHT, width, height - MENU_BAR_HEIGHT)
+    viewer = wait_for(f"the viewer mapped at {expected}", lambda: viewer_window(program), program.process)
+    wait_for(f"the viewer at {expected}, not {viewer[1:]}",
+             lambda: (viewer_window(program) or (0,))[1:] == expected, program.process)
+    viewer = viewer[0]
+    _, _, vw, vh = expected
+    for x, y in ((vw // 2, vh // 2), (0, 0), (vw - 1, vh - 1)):
+        wait_for(f"the viewer's clear colour {BUTTON_FACE} at {x}, {y}",
+                 lambda: pixel(x_driver, viewer, x, y) == BUTTON_FACE, program.process)
+
+
+def check_viewer(titlefly, x_driver):
+    with Program(titlefly, x_driver) as program:
+        check_viewer_fills_client_area(program, x_driver)
+        # Smaller, then larger than the first size: the viewer and its picture follow.
+        for width, height in ((640, 480), (1000, 900)):
+            result = run("xdotool", "windowsize", str(program.window), str(width), str(height))
+            check(result.returncode == 0, result.stderr)
+            wait_for(f"the main window at {width} x {height}",
+                     lambda: window_geometry(program.window)[2:] == (width, height), program.process)
+            check_viewer_fills_client_area(program, x_driver)
+        program.close()
+        program.wait_for_exit()
+
+
+def check_keys(titlefly, x_driver):
+    """Keys the program does not use leave its window and its viewer as they are."""
+    with Program(titlefly, x_driver) as program:
+        check_viewer_fills_client_area(program, x_driver)
+        point_at(program.window)
+        key("Escape", "Return", "space", "q", "Escape")
+        # The program handles its keys in order: once the About box that the next key opens is
+        # up, the keys before it have been handled.
+        key("alt+a")
+        box = wait_for("the About message", lambda: visible_windows("^titlefly$"), program.process)[0]
+        check(program.window in visible_windows("^Form1$"), "the main window closed")
+        point_at(box)
+        key("Escape")
+        wait_for("the message to close", lambda: not visible_windows("^titlefly$"), program.process)
+        check_viewer_fills_client_area(program, x_driver)
+        program.close()
+        program.wait_for_exit()
+
+
 def key(*keys):
     result = run("xdotool", "key", *keys)
     check(result.returncode == 0, result.stderr)
@@ -235,6 +315,8 @@ CHECKS = {
     "window": check_window,
     "about": check_about,
     "signal": check_signal,
+    "viewer": check_viewer,
+    "keys": check_keys,
     "no_display": check_no_display,
     "links": check_links,
 }
