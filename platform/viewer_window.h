@@ -4,14 +4,15 @@
 // The viewer owns its TViewerWindow and answers its messages through TViewerWindowClient:
 // Paint is the paint message (delivered before the next timer tick once the window has been
 // invalidated), Resized the size message, Destroying the destroy message (sent while the X
-// window still exists). The FLTK side lives in platform/fltk/viewer_window.cpp.
+// window still exists). The window layer (platform/fltk/viewer_window.cpp) installs the maker
+// of real windows when an application object exists; without one, a viewer gets a stand-in
+// that only keeps its bounds and never makes a window, for drawing off-screen.
 #pragma once
 
 #include <memory>
 
+class TComponent;
 struct _XDisplay;
-
-class TForm;
 
 class TViewerWindowClient {
 public:
@@ -32,8 +33,6 @@ class TViewerWindow {
 public:
   virtual ~TViewerWindow() = default;
 
-  // Places the window on form (nullptr: none) at the given bounds within its client area.
-  virtual void SetParentForm(TForm *form) = 0;
   virtual void SetBounds(int left, int top, int width, int height) = 0;
   // The window covers the form's whole client area and follows its size.
   virtual void FillParent() = 0;
@@ -60,5 +59,9 @@ public:
   virtual int PixelsPerInch() const = 0;
 };
 
-// The toolkit's window for client.
-std::unique_ptr<TViewerWindow> MakeViewerWindow(TViewerWindowClient &client);
+// The window for a viewer owned by owner (placed on owner when it is a form).
+std::unique_ptr<TViewerWindow> MakeViewerWindow(TViewerWindowClient &client, TComponent *owner);
+
+using TViewerWindowMaker = std::unique_ptr<TViewerWindow> (*)(TViewerWindowClient &client, TComponent *owner);
+// Installs the maker of real windows; nullptr puts the window-less stand-in back.
+void SetViewerWindowMaker(TViewerWindowMaker maker);

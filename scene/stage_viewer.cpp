@@ -9,7 +9,6 @@
 #include "opengl/opengl_library.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "platform/form.h"
 #include "platform/gl_context.h"
 #include "platform/properties.h"
 #include "scene/behaviours.h"
@@ -34,13 +33,11 @@ struct TActivation {
 } // namespace
 
 TGLStageViewer::TGLStageViewer(TComponent *owner)
-    : TComponent(owner), m_Window(MakeViewerWindow(*this)), m_OpenGLAvailable(EnsureOpenGLLoaded()),
+    : TComponent(owner), m_Window(MakeViewerWindow(*this, owner)), m_OpenGLAvailable(EnsureOpenGLLoaded()),
       m_DisplayOptions(this), m_FogEnvironment(this) {
   // Texture coordinates go to the plain entry points unless something routed them already.
   if (TexCoordRoutingMode() == 0)
     RouteTexCoordsPlain();
-  if (auto *form = dynamic_cast<TForm *>(owner))
-    m_Window->SetParentForm(form);
   m_Window->SetBounds(0, 0, 100, 100);
 }
 

@@ -31,7 +31,6 @@
 class TGLCamera;
 class TGLObjectEffect;
 class TGLStage;
-class TForm;
 
 enum class TContextOption : std::uint8_t { roDoubleBuffer, roRenderToWindow, roTwoSideLighting };
 constexpr auto EnumNames(TContextOption) {

@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/exception.h"
+#include "platform/fltk/fl_viewer_window.h"
 #include "platform/fltk/message_box.h"
 #include "platform/fltk/protected_call.h"
 #include "platform/form.h"
@@ -61,6 +62,8 @@ void ReportHandlerException(TPersistent *sender, const std::exception &error) no
 
 TApplication::TApplication() : TComponent(nullptr), m_Title(program_invocation_short_name) {
   Application = this;
+  // Viewers made from now on get windows of the toolkit.
+  SetViewerWindowMaker(MakeFlViewerWindow);
 }
 
 TApplication::~TApplication() {
@@ -68,8 +71,10 @@ TApplication::~TApplication() {
   Fl::remove_idle(KeepLoopAwake, this);
   // The forms go while the toolkit and the global are still there for their handlers.
   DestroyComponents();
-  if (Application == this)
+  if (Application == this) {
     Application = nullptr;
+    SetViewerWindowMaker(nullptr);
+  }
 }
 
 void TApplication::Initialize() {

@@ -1,5 +1,5 @@
 #define FL_INTERNALS
-#include "platform/viewer_window.h"
+#include "platform/fltk/fl_viewer_window.h"
 
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/protected_call.h"
@@ -99,11 +99,12 @@ private:
 
 class TFlViewerWindow final : public TViewerWindow {
 public:
-  explicit TFlViewerWindow(TViewerWindowClient &client) : m_Window(client, 100, 100) {}
+  TFlViewerWindow(TViewerWindowClient &client, TForm *form) : m_Window(client, 100, 100) { SetParentForm(form); }
 
   ~TFlViewerWindow() override { SetParentForm(nullptr); }
 
-  void SetParentForm(TForm *form) override {
+  // Places the window on form (nullptr: none) at its bounds within the client area.
+  void SetParentForm(TForm *form) {
     if (m_Form) {
       Fl_Group &client = m_Form->NativeWindow().Client();
       if (client.resizable() == &m_Window)
@@ -183,6 +184,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TViewerWindow> MakeViewerWindow(TViewerWindowClient &client) {
-  return std::make_unique<TFlViewerWindow>(client);
+std::unique_ptr<TViewerWindow> MakeFlViewerWindow(TViewerWindowClient &client, TComponent *owner) {
+  return std::make_unique<TFlViewerWindow>(client, dynamic_cast<TForm *>(owner));
 }
