@@ -315,18 +315,18 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
       {"small_claims_big.png", withBe32(withBe32(png, 16, 8000), 20, 8000), TError::graphic,
        "too small for the 64000000 pixels"},
       {"truncated.png", cut(png, png.size() / 2), TError::graphic, "the PNG file is truncated"},
-      // A chunk that claims more bytes than the file holds once made the decoder reserve them.
-      {"long_chunk.png", withBe32(png, 33, 0x7FFFFFF0), TError::graphic, "a chunk of 2147483632 bytes"},
+      // A chunk that claims more bytes than the file holds is refused before it is read.
+      {"long_chunk.png", withBe32(png, 33, 0x7FFFFFF0), TError::graphic, "IDAT: chunk data is too large"},
       {"bad_zlib_header.png", [&] { TBytes b = png; b[41] = 0; return b; }(), TError::graphic,
        "PNG data is damaged"},
       {"truncated.jpg", cut(jpeg, jpeg.size() / 2), TError::graphic, "JPEG data is truncated"},
-      {"huge.jpg", hugeJpeg, TError::graphic, "65535 x 65535 pixels is more than the limit"},
+      {"huge.jpg", hugeJpeg, TError::graphic, "Maximum supported image dimension is 65500 pixels"},
       {"truncated.tga", cut(MakeTga(4, 4, 24), 40), TError::graphic, "the file is truncated"},
       {"text.gif", text, TError::graphic, "not a GIF picture"},
       // The decoder itself takes cut GIF and run-length TGA data for black pixels.
       {"truncated.gif", cut(gif, gif.size() - 2), TError::graphic, "the GIF file is truncated"},
       {"truncated_rle.tga", cut(rleTga, rleTga.size() - 1), TError::graphic, "last run-length packet is cut"},
-      {"half_rle.tga", cut(rleTga, rleTga.size() / 2), TError::graphic, "run-length data ends after"},
+      {"half_rle.tga", cut(rleTga, rleTga.size() / 2), TError::graphic, "the file is truncated"},
       {"picture.xyz", bmp, TError::graphic, "unknown picture file extension (.xyz)"},
       {"no_extension", bmp, TError::graphic, "unknown picture file extension ()"},
   };
