@@ -67,6 +67,7 @@ struct THeader {
   png_uint_32 Width = 0;
   png_uint_32 Height = 0;
   int Channels = 0;
+  bool Indexed = false;
 };
 
 // Reads up to the first image data and sets the transforms that give 8-bit R, G, B(, A).
@@ -79,13 +80,18 @@ bool ReadHeader(png_structp png, png_infop info, THeader &header) {
   // Only the chunks that make pixels are read; text, profiles and the rest are skipped
   // unread, so that no compressed side data is ever inflated.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  // An index past the palette is an error, not a black pixel.
   png_set_benign_errors(png, 0);
-  png_set_check_for_invalid_index(png, 1);
   png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
+  // libpng would give an index past the palette as black; palette pictures are read as
+  // indices, one a byte, and looked up here.
+  header.Indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  if (header.Indexed) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   header.Width = png_get_image_width(png, info);
@@ -94,8 +100,7 @@ bool ReadHeader(png_structp png, png_infop info, THeader &header) {
   return true;
 }
 
-// Reads every row, then the chunks after them up to IEND, where libpng reports an index
-// that was past the palette.
+// Reads every row, then the chunks after them up to IEND.
 bool ReadImage(png_structp png, png_infop info, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png)))
     return false;
@@ -124,23 +129,49 @@ public:
     THeader header;
     if (!ReadHeader(m_Png, m_Info, header))
       Fail();
-    if (header.Channels != 3 && header.Channels != 4)
+    if (header.Channels != (header.Indexed ? 1 : 3) && header.Channels != 4)
       FailPicture(m_FileName, "unexpected PNG pixel layout of " + std::to_string(header.Channels) + " channels");
 
     TDecodedPicture picture;
     picture.Width = static_cast<int>(header.Width);
     picture.Height = static_cast<int>(header.Height);
     picture.Channels = header.Channels;
-    picture.Pixels.resize(size_t(header.Width) * header.Height * header.Channels);
+    std::vector<uint8_t> samples(size_t(header.Width) * header.Height * header.Channels);
     std::vector<png_bytep> rows(header.Height);
     for (size_t row = 0; row < rows.size(); ++row)
-      rows[row] = picture.Pixels.data() + row * header.Width * header.Channels;
+      rows[row] = samples.data() + row * header.Width * header.Channels;
     if (!ReadImage(m_Png, m_Info, rows.data()))
       Fail();
+    if (header.Indexed)
+      LookUpPalette(picture, samples);
+    else
+      picture.Pixels = std::move(samples);
     return picture;
   }
 
 private:
+  // Turns indices into R, G, B and, with a tRNS chunk, A.
+  void LookUpPalette(TDecodedPicture &picture, const std::vector<uint8_t> &indices) const {
+    png_colorp palette = nullptr;
+    int colors = 0;
+    png_get_PLTE(m_Png, m_Info, &palette, &colors);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(m_Png, m_Info, &alphas, &alphaCount, nullptr);
+    picture.Channels = alphaCount > 0 ? 4 : 3;
+    picture.Pixels.resize(indices.size() * picture.Channels);
+    uint8_t *out = picture.Pixels.data();
+    for (const uint8_t index : indices) {
+      if (index >= colors)
+        FailPicture(m_FileName, "a pixel's colour index " + std::to_string(index) + " is past the palette of " +
+                                    std::to_string(colors) + " colours");
+      out[0] = palette[index].red, out[1] = palette[index].green, out[2] = palette[index].blue;
+      if (picture.Channels == 4)
+        out[3] = index < alphaCount ? alphas[index] : 255;
+      out += picture.Channels;
+    }
+  }
+
   [[noreturn]] void Fail() const {
     if (m_Source.OutOfMemory)
       throw std::bad_alloc();

@@ -21,8 +21,13 @@ TSampleColor SampleColor(int x, int y);
 TBytes MakeBmp(int width, int height, int bitsPerPixel, bool topDown);
 // An uncompressed true-colour TGA, 24 or 32 bits per pixel, rows top first.
 TBytes MakeTga(int width, int height, int bitsPerPixel);
-// A GIF whose palette holds the sample colours; width * height must stay below 256.
-TBytes MakeGif(int width, int height);
+// A GIF whose palette holds the sample colours; width * height must stay below 256. With
+// fewer palette bits the palette is cut short and the later pixels index past it.
+TBytes MakeGif(int width, int height, int paletteBits = 8);
+// A PNG of 8- or 16-bit samples, pixels given row by row with no filter bytes, written with
+// Adam7 interlacing when asked; palette (R, G, B triples) goes into PLTE for colour type 3.
+TBytes MakePng(int width, int height, int colorType, int bitDepth, const TBytes &pixels, bool interlaced,
+               const TBytes &palette = {});
 
 // The header fields at the offsets where BMP keeps them, for building broken files.
 void PutLe16(TBytes &bytes, size_t at, uint32_t value);

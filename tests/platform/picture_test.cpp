@@ -368,3 +368,178 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
     EXPECT_EQ(picture.Height(), 3);
   }
 }
+
+namespace {
+
+// A progressive grey 8 x 8 JPEG whose scans each code its one block with the one code of its
+// one Huffman table (a single 0 bit: the DC value does not change). Every pixel is 128.
+TBytes MakeProgressiveJpeg(int scans) {
+  TBytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0}; // quantization table 0, all ones
+  jpeg.insert(jpeg.end(), 64, 1);
+  jpeg.insert(jpeg.end(), {0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0}); // frame: 1 component, table 0
+  jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});                      // DC table 0: one 1-bit code
+  jpeg.insert(jpeg.end(), 15, 0);
+  jpeg.push_back(0); // the code's value: no change
+  for (int i = 0; i < scans; ++i)
+    jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0x00, 0x7F});
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
+size_t FindMarker(const TBytes &jpeg, uint8_t marker) {
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == marker)
+      return i;
+  throw std::runtime_error("marker not found");
+}
+
+// The sample picture as 16-bit R, G, B, A: the high bytes are the sample, the low ones noise.
+TBytes SampleRgba16(int width, int height) {
+  TBytes pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const TSampleColor c = SampleColor(x, y);
+      pixels.insert(pixels.end(), {c.R, 0x55, c.G, 0xAA, c.B, 0x0F, c.A, 0xF0});
+    }
+  return pixels;
+}
+
+// Pixel i of the sample picture as index i of a palette that holds its colour.
+TBytes SampleIndices(int width, int height) {
+  TBytes indices(size_t(width) * height);
+  for (size_t i = 0; i < indices.size(); ++i)
+    indices[i] = static_cast<uint8_t>(i);
+  return indices;
+}
+TBytes SamplePalette(int width, int height) {
+  TBytes palette;
+  for (int i = 0; i < width * height; ++i) {
+    const TSampleColor c = SampleColor(i % width, i / width);
+    palette.insert(palette.end(), {c.R, c.G, c.B});
+  }
+  return palette;
+}
+
+// A BMP with the OS/2 12-byte header, 8 bits a pixel and no room for a palette.
+TBytes MakeOs2BmpWithoutPalette() {
+  TBytes bmp(14 + 12 + 4 * 2, 0);
+  bmp[0] = 'B', bmp[1] = 'M';
+  PutLe32(bmp, 10, 14 + 12);
+  PutLe32(bmp, 14, 12);
+  PutLe16(bmp, 18, 4);
+  PutLe16(bmp, 20, 2);
+  PutLe16(bmp, 22, 1);
+  PutLe16(bmp, 24, 8);
+  return bmp;
+}
+
+// A run-length TGA of 2 x 1 pixels whose one packet repeats a colour 3 times.
+TBytes MakeTgaRunPastTheEnd() {
+  TBytes tga(18, 0);
+  tga[2] = 10;
+  PutLe16(tga, 12, 2);
+  PutLe16(tga, 14, 1);
+  tga[16] = 24;
+  tga.insert(tga.end(), {0x82, 1, 2, 3});
+  return tga;
+}
+
+// A colour-mapped TGA of 2 x 1 pixels with a map of 2 colours, the second pixel naming a third.
+TBytes MakeTgaIndexOutsideTheMap() {
+  TBytes tga(18, 0);
+  tga[1] = 1;
+  tga[2] = 1;
+  PutLe16(tga, 5, 2);
+  tga[7] = 24;
+  PutLe16(tga, 12, 2);
+  PutLe16(tga, 14, 1);
+  tga[16] = 8;
+  tga.insert(tga.end(), {1, 2, 3, 4, 5, 6, 0, 2});
+  return tga;
+}
+
+} // namespace
+
+// Files made to break a decoder: each is refused with its own reason, naming the file, and
+// leaves the bitmap as it was; none gives pixels that the file did not define.
+TEST(HostilePictures, AreRefusedWithTheirReason) {
+  using enum TGraphicFormat;
+  TBytes shortPalette = MakeBmp(5, 3, 8, false);
+  PutLe32(shortPalette, 46, 4); // 4 colours, indices up to 14
+  TBytes offsetInHeader = MakeBmp(5, 3, 24, false);
+  PutLe32(offsetInHeader, 10, 20);
+  TBytes tooWideForATexture = MakeBmp(4, 4, 24, false);
+  PutLe32(tooWideForATexture, 18, 8191); // 8192 x 8193 pixels once widened
+  PutLe32(tooWideForATexture, 22, 8193);
+  TBytes hugeHuffmanTable = MakeProgressiveJpeg(1);
+  std::fill_n(hugeHuffmanTable.begin() + FindMarker(hugeHuffmanTable, 0xC4) + 5, 16, 0xFF);
+  TBytes missingQuantization = MakeProgressiveJpeg(1);
+  missingQuantization[FindMarker(missingQuantization, 0xC2) + 12] = 1;
+  const TBytes indexPastPalette = MakePng(3, 1, 3, 8, {0, 1, 2}, false, {10, 20, 30, 40, 50, 60});
+  TBytes damagedPng = MakePng(3, 1, 3, 8, {0, 1, 1}, false, {10, 20, 30, 40, 50, 60});
+  damagedPng[damagedPng.size() - 12 - 6] ^= 0xFF; // inside the compressed data
+
+  struct Case {
+    const char *name;
+    TGraphicFormat format;
+    TBytes bytes;
+    const char *reason;
+  } cases[] = {
+      {"palette shorter than its indices", gfBmp, shortPalette, "colour index 10 is past the palette of 4 colours"},
+      {"pixel offset inside the header", gfBmp, offsetInHeader, "pixel data offset 20 points inside the header"},
+      {"OS/2 BMP without palette", gfBmp, MakeOs2BmpWithoutPalette(), "palette of 256 colours is cut"},
+      {"too wide for a texture", gfBmp, tooWideForATexture, "once its rows are widened to 8192 pixels"},
+      {"index past the PNG palette", gfPng, indexPastPalette, "colour index 2 is past the palette of 2 colours"},
+      {"damaged PNG after a damaged JPEG", gfPng, damagedPng, "the PNG data is damaged (IDAT: "},
+      {"Huffman counts above 256", gfJpeg, hugeHuffmanTable, "the JPEG data is damaged (Bogus Huffman table definition)"},
+      {"undefined quantization table", gfJpeg, missingQuantization,
+       "the JPEG data is damaged (Quantization table 0x01 was not defined)"},
+      {"hundreds of scans", gfJpeg, MakeProgressiveJpeg(300), "the JPEG data is damaged (more than 100 scans)"},
+      {"GIF index past the palette", gfGif, MakeGif(5, 3, 2), "colour index 4 is past the palette of 4 colours"},
+      {"TGA run past the last pixel", gfTga, MakeTgaRunPastTheEnd(), "a run-length packet runs past the last pixel"},
+      {"TGA index outside the map", gfTga, MakeTgaIndexOutsideTheMap(), "colour index 2 is outside the colour map (0 to 1)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bitmap = SampleBitmap(2, 2, TPixelFormat::pf24bit);
+    try {
+      bitmap->LoadFromMemory(c.bytes.data(), c.bytes.size(), c.format, c.name);
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic &e) {
+      EXPECT_EQ(e.Message().find("Cannot read picture \"" + std::string(c.name) + "\": "), 0u) << e.Message();
+      EXPECT_NE(e.Message().find(c.reason), std::string::npos) << e.Message();
+    }
+    ExpectSamplePixels(*bitmap, 2, 2, false);
+  }
+}
+
+// The same kinds of file, well formed, read to the exact pixels.
+TEST(HostilePictures, TheirWellFormedKinReadExactly) {
+  using enum TGraphicFormat;
+  struct Case {
+    const char *name;
+    TGraphicFormat format;
+    TBytes bytes;
+    bool alpha;
+  } cases[] = {
+      {"interlaced 16-bit PNG", gfPng, MakePng(5, 3, 6, 16, SampleRgba16(5, 3), true), true},
+      {"plain 16-bit PNG", gfPng, MakePng(5, 3, 6, 16, SampleRgba16(5, 3), false), true},
+      {"8-bit BMP", gfBmp, MakeBmp(5, 3, 8, false), false},
+      {"indexed PNG", gfPng, MakePng(5, 3, 3, 8, SampleIndices(5, 3), false, SamplePalette(5, 3)), false},
+      {"GIF whose palette holds every index", gfGif, MakeGif(5, 3, 4), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap bitmap;
+    bitmap.LoadFromMemory(c.bytes.data(), c.bytes.size(), c.format, c.name);
+    ExpectSamplePixels(bitmap, 5, 3, c.alpha);
+  }
+  // Up to the limit, empty scans are read: every one keeps the single block at grey 128.
+  const TBytes jpeg = MakeProgressiveJpeg(100);
+  TBitmap grey;
+  grey.LoadFromMemory(jpeg.data(), jpeg.size(), gfJpeg, "scans.jpg");
+  ASSERT_EQ(grey.Width(), 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(PixelOf(grey, x, y), (TSampleColor{128, 128, 128, 255})) << x << "," << y;
+}
