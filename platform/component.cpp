@@ -44,6 +44,8 @@ void TComponent::DestroyComponents() {
     // still names this owner and tells it of its removal from its own destructor.
     std::unique_ptr<TComponent> child = std::move(m_Components.back());
     m_Components.pop_back();
+    UnindexName(child.get());
+    child->m_Owned = false;
     child.reset();
   }
 }
@@ -62,21 +64,50 @@ void TComponent::NotifyFreed() {
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
   component->m_Owner = this;
+  component->m_Owned = true;
   TComponent *raw = component.get();
   m_Components.push_back(std::move(component));
+  IndexName(raw);
   Notification(raw, TOperation::opInsert);
 }
 
 std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent *component) {
-  auto it = std::find_if(m_Components.begin(), m_Components.end(),
+  // Searched from the newest, the end that components are usually destroyed from.
+  auto it = std::find_if(m_Components.rbegin(), m_Components.rend(),
                          [&](const auto &owned) { return owned.get() == component; });
-  if (it == m_Components.end())
+  if (it == m_Components.rend())
     return nullptr;
   std::unique_ptr<TComponent> released = std::move(*it);
-  m_Components.erase(it);
+  m_Components.erase(std::next(it).base());
+  UnindexName(component);
   released->m_Owner = nullptr;
+  released->m_Owned = false;
   Notification(component, TOperation::opRemove);
   return released;
+}
+
+void TComponent::IndexName(TComponent *component) {
+  if (!component->m_Name.empty() && !m_ComponentsByName.try_emplace(component->m_Name, component).second)
+    ++m_NameClashes;
+}
+
+void TComponent::UnindexName(TComponent *component) {
+  const auto found = m_ComponentsByName.find(component->m_Name);
+  if (found == m_ComponentsByName.end())
+    return;
+  if (found->second != component) { // a later component of a clashing name
+    --m_NameClashes;
+    return;
+  }
+  m_ComponentsByName.erase(found);
+  if (m_NameClashes == 0)
+    return;
+  for (const auto &owned : m_Components)
+    if (owned.get() != component && owned->m_Name == component->m_Name) {
+      m_ComponentsByName.emplace(owned->m_Name, owned.get());
+      --m_NameClashes;
+      return;
+    }
 }
 
 void TComponent::DestroyComponent(TComponent *component) { RemoveComponent(component).reset(); }
@@ -91,12 +122,8 @@ int TComponent::ComponentIndex() const {
 }
 
 TComponent *TComponent::FindComponent(const std::string &name) const {
-  if (name.empty())
-    return nullptr;
-  for (const auto &component : m_Components)
-    if (component->Name() == name)
-      return component.get();
-  return nullptr;
+  const auto found = m_ComponentsByName.find(name);
+  return found == m_ComponentsByName.end() ? nullptr : found->second;
 }
 
 void TComponent::SetName(const std::string &name) {
@@ -109,7 +136,11 @@ void TComponent::SetName(const std::string &name) {
     if (other && other != this)
       throw Exception("A component named " + name + " already exists");
   }
+  if (m_Owned)
+    m_Owner->UnindexName(this);
   m_Name = name;
+  if (m_Owned)
+    m_Owner->IndexName(this);
 }
 
 void TComponent::SetState(TComponentStateFlag flag, bool on) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TFiler;
@@ -69,6 +70,7 @@ public:
   int ComponentCount() const { return static_cast<int>(m_Components.size()); }
   TComponent *Components(int index) const { return m_Components.at(index).get(); }
   int ComponentIndex() const;
+  // The first owned component of that name, through an index of the owned components' names.
   TComponent *FindComponent(const std::string &name) const;
 
   const std::string &Name() const { return m_Name; }
@@ -120,7 +122,17 @@ private:
   std::string m_Name;
   intptr_t m_Tag = 0;
   uint32_t m_State = 0;
+  void IndexName(TComponent *component);
+  void UnindexName(TComponent *component);
+
   std::vector<std::unique_ptr<TComponent>> m_Components;
+  // Owned components by name: the first of each name, as they come in m_Components.
+  std::unordered_map<std::string, TComponent *> m_ComponentsByName;
+  // Owned components inserted under a name that another one already had; while there are
+  // any, removing a component looks for the next one of its name.
+  int m_NameClashes = 0;
+  // Whether this component is in its owner's list (it may name an owner before it is).
+  bool m_Owned = false;
   std::vector<TComponent *> m_FreeNotifies;
 };
 

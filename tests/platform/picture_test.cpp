@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "picture_samples.h"
 #include "platform/bitmap.h"
+#include "platform/description.h"
 #include "platform/file_path.h"
 #include "platform/picture.h"
 
@@ -167,6 +169,36 @@ TEST_F(PictureFiles, GifAndEmptyPicturesCannotBeSaved) {
   picture.Bitmap().SetSize(2, 2);
   EXPECT_THROW(picture.SaveToFile(Path("x.gif")), EInvalidGraphic);
   EXPECT_FALSE(fs::exists(Path("x.gif")));
+}
+
+// What is not a regular file is refused at once, before a byte is read: a FIFO that nobody
+// writes to would otherwise block forever, /dev/zero would never end.
+TEST_F(PictureFiles, OnlyRegularFilesAreOpenedAsPicturesOrDescriptions) {
+  ASSERT_EQ(mkfifo(Path("pipe.bmp").c_str(), 0600), 0);
+  fs::create_directories(m_Folder / "folder.bmp");
+  fs::create_symlink("/dev/zero", m_Folder / "zero.bmp");
+  struct Case {
+    std::string path, reason;
+  } cases[] = {{Path("pipe.bmp"), "Not a regular file"},
+               {Path("folder.bmp"), "Is a directory"},
+               {Path("zero.bmp"), "Not a regular file"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string message = "Cannot open file \"" + c.path + "\". " + c.reason;
+    TPicture picture;
+    try {
+      picture.LoadFromFile(c.path);
+      ADD_FAILURE() << "read as a picture";
+    } catch (const EFOpenError &e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    try {
+      CreateFromDescriptionFile(c.path);
+      ADD_FAILURE() << "read as a description";
+    } catch (const EFOpenError &e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
 }
 
 TEST(BitmapDrawing, StretchDrawGivesEachTargetPixelTheSourcePixelUnderItsCentre) {
