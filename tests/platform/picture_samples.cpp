@@ -185,6 +185,93 @@ TBytes MakePng(int width, int height, int colorType, int bitDepth, const TBytes 
   return png;
 }
 
+// A progressive grey 8 x 8 JPEG whose scans each code its one block with the one code of its
+// one Huffman table (a single 0 bit: the DC value does not change). Every pixel is 128.
+TBytes MakeProgressiveJpeg(int scans) {
+  TBytes jpeg{0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0}; // quantization table 0, all ones
+  jpeg.insert(jpeg.end(), 64, 1);
+  jpeg.insert(jpeg.end(), {0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0}); // frame: 1 component, table 0
+  jpeg.insert(jpeg.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});                      // DC table 0: one 1-bit code
+  jpeg.insert(jpeg.end(), 15, 0);
+  jpeg.push_back(0); // the code's value: no change
+  for (int i = 0; i < scans; ++i)
+    jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0x00, 0x7F});
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  return jpeg;
+}
+
+size_t FindMarker(const TBytes &jpeg, uint8_t marker) {
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == marker)
+      return i;
+  throw std::runtime_error("marker not found");
+}
+
+// The sample picture as 16-bit R, G, B, A: the high bytes are the sample, the low ones noise.
+TBytes SampleRgba16(int width, int height) {
+  TBytes pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const TSampleColor c = SampleColor(x, y);
+      pixels.insert(pixels.end(), {c.R, 0x55, c.G, 0xAA, c.B, 0x0F, c.A, 0xF0});
+    }
+  return pixels;
+}
+
+// Pixel i of the sample picture as index i of a palette that holds its colour.
+TBytes SampleIndices(int width, int height) {
+  TBytes indices(size_t(width) * height);
+  for (size_t i = 0; i < indices.size(); ++i)
+    indices[i] = static_cast<uint8_t>(i);
+  return indices;
+}
+TBytes SamplePalette(int width, int height) {
+  TBytes palette;
+  for (int i = 0; i < width * height; ++i) {
+    const TSampleColor c = SampleColor(i % width, i / width);
+    palette.insert(palette.end(), {c.R, c.G, c.B});
+  }
+  return palette;
+}
+
+// A BMP with the OS/2 12-byte header, 8 bits a pixel and no room for a palette.
+TBytes MakeOs2BmpWithoutPalette() {
+  TBytes bmp(14 + 12 + 4 * 2, 0);
+  bmp[0] = 'B', bmp[1] = 'M';
+  PutLe32(bmp, 10, 14 + 12);
+  PutLe32(bmp, 14, 12);
+  PutLe16(bmp, 18, 4);
+  PutLe16(bmp, 20, 2);
+  PutLe16(bmp, 22, 1);
+  PutLe16(bmp, 24, 8);
+  return bmp;
+}
+
+// A run-length TGA of 2 x 1 pixels whose one packet repeats a colour 3 times.
+TBytes MakeTgaRunPastTheEnd() {
+  TBytes tga(18, 0);
+  tga[2] = 10;
+  PutLe16(tga, 12, 2);
+  PutLe16(tga, 14, 1);
+  tga[16] = 24;
+  tga.insert(tga.end(), {0x82, 1, 2, 3});
+  return tga;
+}
+
+// A colour-mapped TGA of 2 x 1 pixels with a map of 2 colours, the second pixel naming a third.
+TBytes MakeTgaIndexOutsideTheMap() {
+  TBytes tga(18, 0);
+  tga[1] = 1;
+  tga[2] = 1;
+  PutLe16(tga, 5, 2);
+  tga[7] = 24;
+  PutLe16(tga, 12, 2);
+  PutLe16(tga, 14, 1);
+  tga[16] = 8;
+  tga.insert(tga.end(), {1, 2, 3, 4, 5, 6, 0, 2});
+  return tga;
+}
+
 void WriteBytes(const std::string &path, const TBytes &bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
