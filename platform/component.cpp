@@ -37,7 +37,7 @@ TComponent::~TComponent() {
   SetState(TComponentStateFlag::csDestroying, true);
   NotifyFreed();
   DestroyComponents();
-  if (m_Owner)
+  if (m_Owner && m_Member)
     m_Owner->ForgetMember(this);
 }
 
@@ -51,12 +51,48 @@ void TComponent::DestroyComponents() {
     child.reset();
   }
   // Members lent to a holder outlive this owner: they keep their names but no owner.
-  for (TComponent *lent : m_Components)
+  for (TComponent *lent : m_Components) {
     lent->m_Owner = nullptr;
+    lent->m_Member = false;
+  }
   m_Components.clear();
+  m_ComponentsByName.clear();
+  m_NameClashes = 0;
 }
 
-void TComponent::ForgetMember(TComponent *component) { std::erase(m_Components, component); }
+void TComponent::ForgetMember(TComponent *component) {
+  // Searched from the newest, the end that members usually leave from.
+  const auto it = std::find(m_Components.rbegin(), m_Components.rend(), component);
+  if (it == m_Components.rend())
+    return;
+  m_Components.erase(std::next(it).base());
+  UnindexName(component);
+  component->m_Member = false;
+}
+
+void TComponent::IndexName(TComponent *component) {
+  if (!component->m_Name.empty() && !m_ComponentsByName.try_emplace(component->m_Name, component).second)
+    ++m_NameClashes;
+}
+
+void TComponent::UnindexName(TComponent *component) {
+  const auto found = m_ComponentsByName.find(component->m_Name);
+  if (found == m_ComponentsByName.end())
+    return;
+  if (found->second != component) { // a later member of a clashing name
+    --m_NameClashes;
+    return;
+  }
+  m_ComponentsByName.erase(found);
+  if (m_NameClashes == 0)
+    return;
+  for (TComponent *member : m_Components)
+    if (member != component && member->m_Name == component->m_Name) {
+      m_ComponentsByName.emplace(member->m_Name, member);
+      --m_NameClashes;
+      return;
+    }
+}
 
 void TComponent::NotifyFreed() {
   // Each side may drop itself from the list while being told, so work on a copy.
@@ -72,9 +108,11 @@ void TComponent::NotifyFreed() {
 
 void TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
   component->m_Owner = this;
+  component->m_Member = true;
   TComponent *raw = component.get();
   m_Components.push_back(raw);
   m_Owned.push_back(std::move(component));
+  IndexName(raw);
   Notification(raw, TOperation::opInsert);
 }
 
@@ -93,11 +131,12 @@ std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent *component) {
 }
 
 std::unique_ptr<TComponent> TComponent::LendComponent(TComponent *component) {
-  auto it = std::find_if(m_Owned.begin(), m_Owned.end(), [&](const auto &owned) { return owned.get() == component; });
-  if (it == m_Owned.end())
+  // The newest first: a component is usually lent right after it was made.
+  auto it = std::find_if(m_Owned.rbegin(), m_Owned.rend(), [&](const auto &owned) { return owned.get() == component; });
+  if (it == m_Owned.rend())
     return nullptr;
   std::unique_ptr<TComponent> lent = std::move(*it);
-  m_Owned.erase(it);
+  m_Owned.erase(std::next(it).base());
   return lent;
 }
 
@@ -107,7 +146,7 @@ void TComponent::ReclaimComponent(std::unique_ptr<TComponent> component) {
 }
 
 bool TComponent::OwnsComponent(const TComponent *component) const {
-  return std::any_of(m_Owned.begin(), m_Owned.end(), [&](const auto &owned) { return owned.get() == component; });
+  return std::any_of(m_Owned.rbegin(), m_Owned.rend(), [&](const auto &owned) { return owned.get() == component; });
 }
 
 void TComponent::DestroyComponent(TComponent *component) { RemoveComponent(component).reset(); }
@@ -122,12 +161,8 @@ int TComponent::ComponentIndex() const {
 }
 
 TComponent *TComponent::FindComponent(const std::string &name) const {
-  if (name.empty())
-    return nullptr;
-  for (TComponent *component : m_Components)
-    if (component->Name() == name)
-      return component;
-  return nullptr;
+  const auto found = m_ComponentsByName.find(name);
+  return found == m_ComponentsByName.end() ? nullptr : found->second;
 }
 
 void TComponent::SetName(const std::string &name) {
@@ -140,7 +175,11 @@ void TComponent::SetName(const std::string &name) {
     if (other && other != this)
       throw Exception("A component named " + name + " already exists");
   }
+  if (m_Member)
+    m_Owner->UnindexName(this);
   m_Name = name;
+  if (m_Member)
+    m_Owner->IndexName(this);
 }
 
 void TComponent::SetState(TComponentStateFlag flag, bool on) {

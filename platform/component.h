@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TFiler;
@@ -128,6 +129,8 @@ private:
   void NotifyFreed();
   void ForgetNotifier(TComponent *component);
   void ForgetMember(TComponent *component);
+  void IndexName(TComponent *component);
+  void UnindexName(TComponent *component);
 
   TComponent *m_Owner;
   std::string m_Name;
@@ -136,6 +139,13 @@ private:
   // Members in the order they joined; m_Owned holds those whose lifetime is not lent out.
   std::vector<TComponent *> m_Components;
   std::vector<std::unique_ptr<TComponent>> m_Owned;
+  // Members by name: the first of each name, as they come in m_Components.
+  std::unordered_map<std::string, TComponent *> m_ComponentsByName;
+  // Members inserted under a name that another one already had; while there are any,
+  // removing a member looks for the next one of its name.
+  int m_NameClashes = 0;
+  // Whether this component is in its owner's member list (it may name an owner before it is).
+  bool m_Member = false;
   std::vector<TComponent *> m_FreeNotifies;
 };
 

@@ -2,12 +2,14 @@
 
 #include "platform/classregistry.h"
 #include "platform/collection.h"
+#include "platform/file_path.h"
 #include "platform/properties.h"
 #include "platform/valuelist.h"
 #include "platform/valuetext.h"
 
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,7 +34,26 @@ std::string Shown(char c) {
 
 std::string LinePrefix(int line) { return "Line " + std::to_string(line) + ": "; }
 
-[[noreturn]] void Fail(int line, const std::string &message) { throw EReadError(LinePrefix(line) + message); }
+// Names and paths taken from the text are shown up to this length in messages.
+constexpr std::size_t MaxShownName = 64;
+
+// The message with every name or path longer than MaxShownName cut there and marked "...".
+std::string CutLongNames(const std::string &message) {
+  std::string shown;
+  std::size_t run = 0;
+  for (const char c : message) {
+    run = IsIdentChar(c) || c == '.' ? run + 1 : 0;
+    if (run <= MaxShownName)
+      shown += c;
+    else if (run == MaxShownName + 1)
+      shown += "...";
+  }
+  return shown;
+}
+
+[[noreturn]] void Fail(int line, const std::string &message) {
+  throw EReadError(LinePrefix(line) + CutLongNames(message));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -186,7 +207,7 @@ private:
   }
 
   TComponent &m_Root;
-  std::set<const TComponent *> m_Members;
+  std::unordered_set<const TComponent *> m_Members;
   std::string m_Out;
   std::string m_Prefix;
   int m_Indent = 0;
@@ -235,16 +256,27 @@ public:
 
 private:
   char At(std::size_t i) const { return i < m_Text.size() ? m_Text[i] : '\0'; }
+
+  // Steps over one line break, CR, LF or CR LF, counting it; false when none is here.
+  bool SkipLineBreak() {
+    if (At(m_Pos) == '\r')
+      m_Pos += At(m_Pos + 1) == '\n' ? 2 : 1;
+    else if (At(m_Pos) == '\n')
+      ++m_Pos;
+    else
+      return false;
+    ++m_Line;
+    return true;
+  }
   bool AtEnd() const { return m_Pos >= m_Text.size(); }
 
   TToken Scan() {
     while (!AtEnd()) {
       const char c = m_Text[m_Pos];
-      if (c == '\n')
-        ++m_Line;
-      else if (c != ' ' && c != '\t' && c != '\r')
+      if (c != ' ' && c != '\t' && !SkipLineBreak())
         break;
-      ++m_Pos;
+      if (c == ' ' || c == '\t')
+        ++m_Pos;
     }
     TToken token;
     token.Line = m_Line;
@@ -291,8 +323,12 @@ private:
   }
 
   TToken &ScanNumber(TToken &token) {
+    // A plus sign changes nothing and is left out of the token, so that every number reads
+    // the same with or without it.
+    if (m_Text[m_Pos] == '+')
+      ++m_Pos;
     const std::size_t start = m_Pos;
-    if (m_Text[m_Pos] == '-' || m_Text[m_Pos] == '+')
+    if (m_Text[m_Pos] == '-')
       ++m_Pos;
     if (IsIdentStart(At(m_Pos))) {
       const std::string_view word = Word();
@@ -386,14 +422,12 @@ private:
     while (true) {
       if (AtEnd())
         Fail(token.Line, "unterminated binary value, expected '}'");
+      if (SkipLineBreak())
+        continue;
       const char c = m_Text[m_Pos++];
       if (c == '}')
         break;
-      if (c == '\n') {
-        ++m_Line;
-        continue;
-      }
-      if (c == ' ' || c == '\t' || c == '\r')
+      if (c == ' ' || c == '\t')
         continue;
       if (!IsHexDigit(c))
         Fail(m_Line, "bad hexadecimal digit " + Shown(c) + " in binary value");
@@ -548,6 +582,7 @@ private:
 
   void ReadComponentBody(TComponent &component, int depth) {
     bool childSeen = false;
+    std::unordered_set<std::string> given;
     while (true) {
       if (PeekWord("end")) {
         m_Lexer.Next();
@@ -562,7 +597,7 @@ private:
         Fail(m_Lexer.Peek().Line, std::string(childSeen ? "expected 'object' or 'end'" : "expected property name, 'object' or 'end'") +
                                       ", found " + Describe(m_Lexer.Peek()));
       const int line = m_Lexer.Peek().Line;
-      ReadProperty(component, depth);
+      ReadProperty(component, depth, given);
       CheckNameAgainstRoot(component, line);
     }
   }
@@ -579,6 +614,8 @@ private:
 
   void ReadChild(TComponent &parent, int depth) {
     CheckDepth(depth, m_Lexer.Peek().Line);
+    if (m_Created.size() >= MaxDescriptionComponents)
+      Fail(m_Lexer.Peek().Line, "more than " + std::to_string(MaxDescriptionComponents) + " components");
     const Header header = ReadHeader(m_Lexer);
     const TRegisteredClass *registered = GetClass(header.ClassName);
     if (!registered || !registered->CreateComponent)
@@ -600,11 +637,14 @@ private:
     child->SetState(TComponentStateFlag::csReading, false);
   }
 
-  // Reads "Path = value" into object (a component or a collection item).
-  void ReadProperty(TPersistent &object, int depth) {
+  // Reads "Path = value" into object (a component or a collection item); given holds the
+  // paths already read into the same object, as a value given twice is a mistake.
+  void ReadProperty(TPersistent &object, int depth, std::unordered_set<std::string> &given) {
     const TToken path = m_Lexer.Next();
     ExpectSymbol("=", "'=' after property name");
     const int line = path.Line;
+    if (!given.insert(path.Text).second)
+      Fail(line, "property " + path.Text + " is given twice");
 
     // Walk the owned sub-objects named by all but the last part of the path.
     TPersistent *target = &object;
@@ -701,11 +741,12 @@ private:
       const int itemLine = m_Lexer.Next().Line;
       TCollectionItem *item = nullptr;
       Guard(itemLine, "cannot add an item to " + path, [&] { item = &collection.Add(); });
+      std::unordered_set<std::string> given;
       while (!PeekWord("end")) {
         if (m_Lexer.Peek().Kind != TTokenKind::tkIdent)
           Fail(m_Lexer.Peek().Line, "expected property name or 'end' in item of " + path + ", found " +
                                         Describe(m_Lexer.Peek()));
-        ReadProperty(*item, depth);
+        ReadProperty(*item, depth, given);
       }
       m_Lexer.Next();
     }
@@ -869,11 +910,23 @@ private:
 
 std::string WriteDescription(TComponent &root) { return TDescriptionWriter(root).Write(); }
 
+namespace {
+
+void CheckDescriptionSize(std::size_t size) {
+  if (size > MaxDescriptionSize)
+    throw EReadError("The description of " + std::to_string(size) + " bytes is larger than the limit of " +
+                     std::to_string(MaxDescriptionSize) + " bytes");
+}
+
+} // namespace
+
 void ReadDescription(std::string_view text, TComponent &root) {
+  CheckDescriptionSize(text.size());
   TDescriptionReader(text, root).Read(root.ClassName());
 }
 
 std::unique_ptr<TComponent> CreateFromDescription(std::string_view text) {
+  CheckDescriptionSize(text.size());
   TLexer lexer(text);
   const Header header = ReadHeader(lexer);
   const TRegisteredClass *registered = GetClass(header.ClassName);
@@ -882,4 +935,9 @@ std::unique_ptr<TComponent> CreateFromDescription(std::string_view text) {
   std::unique_ptr<TComponent> root = registered->CreateComponent(nullptr);
   ReadDescription(text, *root);
   return root;
+}
+
+std::unique_ptr<TComponent> CreateFromDescriptionFile(const std::string &fileName) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(fileName, MaxDescriptionSize);
+  return CreateFromDescription(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }

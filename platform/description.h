@@ -37,8 +37,14 @@
 // is left half-made: every component the reader created is destroyed, newest first, and the
 // root's loading flags are cleared (properties already set on an existing root keep their new
 // values). Nesting is limited to MaxDescriptionNesting levels, strings to MaxDescriptionString
-// bytes and binary values to MaxDescriptionBinary bytes. An exception raised by a Loaded()
-// is passed on after every other component has had its Loaded(); the components then stay.
+// bytes, binary values to MaxDescriptionBinary bytes, the whole text to MaxDescriptionSize
+// bytes and the components it creates to MaxDescriptionComponents. A property given twice for
+// the same object is refused; names longer than 64 characters are cut in messages. Lines end
+// with CR, LF or CR LF. An exception raised by a Loaded() is passed on after every other
+// component has had its Loaded(); the components then stay.
+//
+// Reading and writing take time in proportion to the components and references: names are
+// found through the owner's index (TComponent::FindComponent).
 #pragma once
 
 #include "platform/component.h"
@@ -57,6 +63,8 @@ public:
 inline constexpr int MaxDescriptionNesting = 64;
 inline constexpr std::size_t MaxDescriptionString = 1 << 20;
 inline constexpr std::size_t MaxDescriptionBinary = 1 << 24;
+inline constexpr std::size_t MaxDescriptionSize = std::size_t(1) << 28;
+inline constexpr std::size_t MaxDescriptionComponents = 1 << 20;
 
 // The description of root and everything written inside it. Raises EFilerError for what
 // cannot be read back: a reference to a component outside the description or without a name.
@@ -67,3 +75,7 @@ void ReadDescription(std::string_view text, TComponent &root);
 
 // Creates the root from the class registry (without owner) and reads the description into it.
 std::unique_ptr<TComponent> CreateFromDescription(std::string_view text);
+
+// The same from a file. Only a regular file is read: a directory, a pipe or a device is refused
+// at once with EFOpenError (platform/file_path.h), as is a file above MaxDescriptionSize.
+std::unique_ptr<TComponent> CreateFromDescriptionFile(const std::string &fileName);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,7 +15,24 @@ std::string OpenErrorText(const std::string &name, const char *reason) {
   return "Cannot open file \"" + name + "\". " + reason;
 }
 
-// Closes the stream on every path out of the helpers below.
+// Closes the descriptor on every path out of ReadFileBytes.
+class TDescriptor {
+public:
+  explicit TDescriptor(int descriptor) : m_Descriptor(descriptor) {}
+  ~TDescriptor() {
+    if (m_Descriptor >= 0)
+      close(m_Descriptor);
+  }
+  TDescriptor(const TDescriptor &) = delete;
+  TDescriptor &operator=(const TDescriptor &) = delete;
+  explicit operator bool() const { return m_Descriptor >= 0; }
+  int Get() const { return m_Descriptor; }
+
+private:
+  int m_Descriptor;
+};
+
+// Closes the stream on every path out of WriteFileBytes.
 struct TFileCloser {
   void operator()(std::FILE *file) const { std::fclose(file); }
 };
@@ -29,12 +48,14 @@ std::string NativePath(const std::string &fileName) {
 
 std::vector<uint8_t> ReadFileBytes(const std::string &fileName, uint64_t maxSize) {
   const std::string path = NativePath(fileName);
-  TFileHandle file(std::fopen(path.c_str(), "rb"));
+  // Opening never waits (a FIFO without a writer would block open itself) and the checks
+  // look at the descriptor that was opened, so a name swapped after the check cannot slip
+  // a device or a pipe in.
+  const TDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file)
     throw EFOpenError(OpenErrorText(path, std::strerror(errno)));
-  // fopen succeeds on a directory; fstat tells it apart before any read.
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0)
+  if (fstat(file.Get(), &info) != 0)
     throw EFOpenError(OpenErrorText(path, std::strerror(errno)));
   if (S_ISDIR(info.st_mode))
     throw EFOpenError(OpenErrorText(path, std::strerror(EISDIR)));
@@ -45,9 +66,17 @@ std::vector<uint8_t> ReadFileBytes(const std::string &fileName, uint64_t maxSize
     throw EFOpenError(OpenErrorText(path, ("The file is larger than " + std::to_string(maxSize) +
                                            " bytes").c_str()));
   std::vector<uint8_t> bytes(size);
-  if (size > 0 && std::fread(bytes.data(), 1, size, file.get()) != size)
-    throw EFOpenError(OpenErrorText(path, std::ferror(file.get()) ? std::strerror(errno)
-                                                                  : "The file changed while it was read"));
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(file.Get(), bytes.data() + done, size - done);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      throw EFOpenError(OpenErrorText(path, std::strerror(errno)));
+    if (got == 0)
+      throw EFOpenError(OpenErrorText(path, "The file changed while it was read"));
+    done += static_cast<size_t>(got);
+  }
   return bytes;
 }
 

@@ -27,8 +27,10 @@ public:
 
 std::string NativePath(const std::string &fileName);
 
-// The whole content of a regular file. A file larger than maxSize bytes is refused before
-// anything is read, so that a caller never holds more than it has agreed to.
+// The whole content of a regular file. Anything else (a directory, a pipe, a device) is
+// refused at once with EFOpenError, without waiting for data; so is a file larger than
+// maxSize bytes, before anything is read, so that a caller never holds more than it has
+// agreed to.
 std::vector<uint8_t> ReadFileBytes(const std::string &fileName, uint64_t maxSize);
 
 // Replaces the file with the given bytes.

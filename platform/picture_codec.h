@@ -1,9 +1,9 @@
 // Reading and writing picture files in memory: the file formats' side of TBitmap.
 //
-// DecodePicture checks what a file claims about itself (signature, size, and for the formats
-// stored without compression, that the file holds every pixel it declares) before any pixel
-// buffer is allocated, then decodes with stb_image. EncodePicture writes with stb_image_write.
-// Both raise EInvalidGraphic with a message naming the file and the reason.
+// DecodePicture reads pictures from files that nobody vouches for (see picture_decoders.h):
+// a file is either read whole, every pixel from its own data, or refused with
+// EInvalidGraphic naming the file and the reason; the work and memory it takes are bounded
+// by the limits below. EncodePicture writes with stb_image_write.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,8 @@
 #include "platform/graphic.h"
 
 // Limits on what a file may ask us to allocate: a side longer than any OpenGL texture we
-// could upload, or more pixels than a 256 MB RGBA buffer holds, is refused.
+// could upload, or more pixels than a 256 MB RGBA buffer holds (counted with rows widened
+// to a multiple of 4 pixels, as a texture holds them), is refused.
 inline constexpr int MaxPictureSide = 16384;
 inline constexpr int64_t MaxPicturePixels = int64_t(1) << 26;
 // Files above this size are not read at all.

@@ -57,6 +57,30 @@ TEST(Component, NamesMustBeIdentifiersAndUniquePerOwner) {
   EXPECT_EQ(b->Name(), "Timer2");
 }
 
+// FindComponent goes through an index of names, which must follow every rename, removal and
+// insertion, and keep giving the first component of a name that two were inserted under.
+TEST(Component, FindComponentFollowsRenamesRemovalsAndClashes) {
+  TComponent form(nullptr);
+  auto *a = form.CreateComponent<TComponent>();
+  a->SetName("A");
+  a->SetName("B");
+  EXPECT_EQ(form.FindComponent("A"), nullptr);
+  EXPECT_EQ(form.FindComponent("B"), a);
+  auto named = std::make_unique<TComponent>(nullptr);
+  named->SetName("B");
+  TComponent *clash = named.get();
+  form.InsertComponent(std::move(named));
+  EXPECT_EQ(form.FindComponent("B"), a); // the first one keeps the name
+  std::unique_ptr<TComponent> removed = form.RemoveComponent(a);
+  EXPECT_EQ(form.FindComponent("B"), clash);
+  EXPECT_EQ(removed->Owner(), nullptr);
+  removed->SetName("C"); // no longer owned: the old owner's index is not touched
+  EXPECT_EQ(form.FindComponent("C"), nullptr);
+  form.DestroyComponent(clash);
+  EXPECT_EQ(form.FindComponent("B"), nullptr);
+  EXPECT_EQ(form.FindComponent(""), nullptr);
+}
+
 TEST(Persistent, AssignFromAnUnknownSourceIsAConvertError) {
   TComponent a(nullptr), b(nullptr);
   try {

@@ -147,6 +147,17 @@ TEST_F(Description, NumbersReadBackBitForBit) {
   EXPECT_FALSE(ParseSingle("NaN($7F800000)", single)); // those bits are infinity, not a NaN
 }
 
+TEST_F(Description, NumbersReadTheSameWithOrWithoutASign) {
+  const char *forms[][2] = {{"Count = +5", "Count = 5"}, {"Size = +1.5", "Size = 1.5"},
+                            {"Size = +2e3", "Size = 2e3"}, {"Size = +Inf", "Size = Inf"}};
+  for (const auto &form : forms) {
+    SCOPED_TRACE(form[0]);
+    const auto withSign = CreateFromDescription(std::string("object Form1: TSample\n  ") + form[0] + "\nend\n");
+    const auto without = CreateFromDescription(std::string("object Form1: TSample\n  ") + form[1] + "\nend\n");
+    EXPECT_EQ(WriteDescription(*withSign), WriteDescription(*without));
+  }
+}
+
 TEST_F(Description, ReferencesAreSetBeforeLoadedWhichRunsOnceOnEachComponent) {
   TSample form(nullptr);
   ReadDescription("object Form1: TSample\n"
@@ -207,7 +218,12 @@ TEST_F(Description, MalformedDescriptionsNameTheLine) {
       {"  Items = <foo>\n", "Line 2: expected 'item' or '>' in collection Items, found 'foo'"},
       {"  Items = <item Weight = 1\n", "Line 4: expected 'item' or '>' in collection Items, found end of description"},
       {"  Items = <item 1\n", "Line 2: expected property name or 'end' in item of Items, found '1'"},
-      {"  Items = <>\n  Items = <>\n", "Line 3: Items is given twice"},
+      {"  Items = <>\n  Items = <>\n", "Line 3: property Items is given twice"},
+      {"  Count = 1\n  Size = 2\n  Count = 1\n", "Line 4: property Count is given twice"},
+      {"  Position.Coordinates = {0000803F000000000000000000000000}\n"
+       "  Position.Coordinates = {0000803F000000000000000000000000}\n",
+       "Line 3: property Position.Coordinates is given twice"},
+      {"  Items = <item Weight = 1 Weight = 2 end>\n", "Line 2: property Weight is given twice"},
       {"  Name = 'x y'\n", "Line 2: cannot set Name: 'x y' is not a valid component name"},
       {"  Partner = Ghost\n", "Line 2: component Ghost named by Partner does not exist"},
       {"  Partner = O\n  object O: TOther\n  end\n", "Line 2: Partner needs a TSample, but O is a TOther"},
@@ -238,7 +254,7 @@ TEST_F(Description, MalformedDescriptionsNameTheLine) {
 TEST_F(Description, MalformedFramesNameTheLine) {
   struct Case {
     std::string text;
-    const char *message;
+    std::string message;
   };
   std::string deep;
   for (int i = 0; i < 70; ++i)
@@ -253,6 +269,16 @@ TEST_F(Description, MalformedFramesNameTheLine) {
       {deep, "Line 65: nesting deeper than 64 levels"},
       {"object Form1: TSample\n  Position.Coordinates = {00\n\n", "Line 2: unterminated binary value, expected '}'"},
       {"object Form1: TSample\n  Caption = 'a'#", "Line 2: expected a character code after '#'"},
+      // Lines end with CR, LF or CR LF, in any mix.
+      {"object Form1: TSample\r  Count = 1\r  Colour = 1\rend\r", "Line 3: unknown property Colour of TSample"},
+      {"object Form1: TSample\r\n  Count = 1\r\n  Colour = 1\r\nend\r\n",
+       "Line 3: unknown property Colour of TSample"},
+      {"object Form1: TSample\r\n\r\n\n\r  Position.Coordinates = {0000803F00000000\r\n0000000000000000}\r"
+       "  Colour = 1\n",
+       "Line 7: unknown property Colour of TSample"},
+      // Names from the text are shown up to 64 characters.
+      {"object Form1: T" + std::string(100000, 'x') + "\nend\n",
+       "Line 1: unknown component class T" + std::string(63, 'x') + "..."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));

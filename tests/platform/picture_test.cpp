@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "picture_samples.h"
 #include "platform/bitmap.h"
+#include "platform/description.h"
 #include "platform/file_path.h"
 #include "platform/picture.h"
 
@@ -169,6 +171,36 @@ TEST_F(PictureFiles, GifAndEmptyPicturesCannotBeSaved) {
   EXPECT_FALSE(fs::exists(Path("x.gif")));
 }
 
+// What is not a regular file is refused at once, before a byte is read: a FIFO that nobody
+// writes to would otherwise block forever, /dev/zero would never end.
+TEST_F(PictureFiles, OnlyRegularFilesAreOpenedAsPicturesOrDescriptions) {
+  ASSERT_EQ(mkfifo(Path("pipe.bmp").c_str(), 0600), 0);
+  fs::create_directories(m_Folder / "folder.bmp");
+  fs::create_symlink("/dev/zero", m_Folder / "zero.bmp");
+  struct Case {
+    std::string path, reason;
+  } cases[] = {{Path("pipe.bmp"), "Not a regular file"},
+               {Path("folder.bmp"), "Is a directory"},
+               {Path("zero.bmp"), "Not a regular file"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string message = "Cannot open file \"" + c.path + "\". " + c.reason;
+    TPicture picture;
+    try {
+      picture.LoadFromFile(c.path);
+      ADD_FAILURE() << "read as a picture";
+    } catch (const EFOpenError &e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    try {
+      CreateFromDescriptionFile(c.path);
+      ADD_FAILURE() << "read as a description";
+    } catch (const EFOpenError &e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
+}
+
 TEST(BitmapDrawing, StretchDrawGivesEachTargetPixelTheSourcePixelUnderItsCentre) {
   const auto source = SampleBitmap(3, 2, TPixelFormat::pf32bit);
   TBitmap target;
@@ -315,18 +347,18 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
       {"small_claims_big.png", withBe32(withBe32(png, 16, 8000), 20, 8000), TError::graphic,
        "too small for the 64000000 pixels"},
       {"truncated.png", cut(png, png.size() / 2), TError::graphic, "the PNG file is truncated"},
-      // A chunk that claims more bytes than the file holds once made the decoder reserve them.
-      {"long_chunk.png", withBe32(png, 33, 0x7FFFFFF0), TError::graphic, "a chunk of 2147483632 bytes"},
+      // A chunk that claims more bytes than the file holds is refused before it is read.
+      {"long_chunk.png", withBe32(png, 33, 0x7FFFFFF0), TError::graphic, "IDAT: chunk data is too large"},
       {"bad_zlib_header.png", [&] { TBytes b = png; b[41] = 0; return b; }(), TError::graphic,
        "PNG data is damaged"},
       {"truncated.jpg", cut(jpeg, jpeg.size() / 2), TError::graphic, "JPEG data is truncated"},
-      {"huge.jpg", hugeJpeg, TError::graphic, "65535 x 65535 pixels is more than the limit"},
+      {"huge.jpg", hugeJpeg, TError::graphic, "Maximum supported image dimension is 65500 pixels"},
       {"truncated.tga", cut(MakeTga(4, 4, 24), 40), TError::graphic, "the file is truncated"},
       {"text.gif", text, TError::graphic, "not a GIF picture"},
       // The decoder itself takes cut GIF and run-length TGA data for black pixels.
       {"truncated.gif", cut(gif, gif.size() - 2), TError::graphic, "the GIF file is truncated"},
       {"truncated_rle.tga", cut(rleTga, rleTga.size() - 1), TError::graphic, "last run-length packet is cut"},
-      {"half_rle.tga", cut(rleTga, rleTga.size() / 2), TError::graphic, "run-length data ends after"},
+      {"half_rle.tga", cut(rleTga, rleTga.size() / 2), TError::graphic, "the file is truncated"},
       {"picture.xyz", bmp, TError::graphic, "unknown picture file extension (.xyz)"},
       {"no_extension", bmp, TError::graphic, "unknown picture file extension ()"},
   };
@@ -367,4 +399,88 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
     EXPECT_EQ(picture.Width(), 2);
     EXPECT_EQ(picture.Height(), 3);
   }
+}
+
+// Files made to break a decoder: each is refused with its own reason, naming the file, and
+// leaves the bitmap as it was; none gives pixels that the file did not define.
+TEST(HostilePictures, AreRefusedWithTheirReason) {
+  using enum TGraphicFormat;
+  TBytes shortPalette = MakeBmp(5, 3, 8, false);
+  PutLe32(shortPalette, 46, 4); // 4 colours, indices up to 14
+  TBytes offsetInHeader = MakeBmp(5, 3, 24, false);
+  PutLe32(offsetInHeader, 10, 20);
+  TBytes tooWideForATexture = MakeBmp(4, 4, 24, false);
+  PutLe32(tooWideForATexture, 18, 8191); // 8192 x 8193 pixels once widened
+  PutLe32(tooWideForATexture, 22, 8193);
+  TBytes hugeHuffmanTable = MakeProgressiveJpeg(1);
+  std::fill_n(hugeHuffmanTable.begin() + FindMarker(hugeHuffmanTable, 0xC4) + 5, 16, 0xFF);
+  TBytes missingQuantization = MakeProgressiveJpeg(1);
+  missingQuantization[FindMarker(missingQuantization, 0xC2) + 12] = 1;
+  const TBytes indexPastPalette = MakePng(3, 1, 3, 8, {0, 1, 2}, false, {10, 20, 30, 40, 50, 60});
+  TBytes damagedPng = MakePng(3, 1, 3, 8, {0, 1, 1}, false, {10, 20, 30, 40, 50, 60});
+  damagedPng[damagedPng.size() - 12 - 6] ^= 0xFF; // inside the compressed data
+
+  struct Case {
+    const char *name;
+    TGraphicFormat format;
+    TBytes bytes;
+    const char *reason;
+  } cases[] = {
+      {"palette shorter than its indices", gfBmp, shortPalette, "colour index 10 is past the palette of 4 colours"},
+      {"pixel offset inside the header", gfBmp, offsetInHeader, "pixel data offset 20 points inside the header"},
+      {"OS/2 BMP without palette", gfBmp, MakeOs2BmpWithoutPalette(), "palette of 256 colours is cut"},
+      {"too wide for a texture", gfBmp, tooWideForATexture, "once its rows are widened to 8192 pixels"},
+      {"index past the PNG palette", gfPng, indexPastPalette, "colour index 2 is past the palette of 2 colours"},
+      {"damaged PNG after a damaged JPEG", gfPng, damagedPng, "the PNG data is damaged (IDAT: "},
+      {"Huffman counts above 256", gfJpeg, hugeHuffmanTable, "the JPEG data is damaged (Bogus Huffman table definition)"},
+      {"undefined quantization table", gfJpeg, missingQuantization,
+       "the JPEG data is damaged (Quantization table 0x01 was not defined)"},
+      {"hundreds of scans", gfJpeg, MakeProgressiveJpeg(300), "the JPEG data is damaged (more than 100 scans)"},
+      {"GIF index past the palette", gfGif, MakeGif(5, 3, 2), "colour index 4 is past the palette of 4 colours"},
+      {"TGA run past the last pixel", gfTga, MakeTgaRunPastTheEnd(), "a run-length packet runs past the last pixel"},
+      {"TGA index outside the map", gfTga, MakeTgaIndexOutsideTheMap(), "colour index 2 is outside the colour map (0 to 1)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bitmap = SampleBitmap(2, 2, TPixelFormat::pf24bit);
+    try {
+      bitmap->LoadFromMemory(c.bytes.data(), c.bytes.size(), c.format, c.name);
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic &e) {
+      EXPECT_EQ(e.Message().find("Cannot read picture \"" + std::string(c.name) + "\": "), 0u) << e.Message();
+      EXPECT_NE(e.Message().find(c.reason), std::string::npos) << e.Message();
+    }
+    ExpectSamplePixels(*bitmap, 2, 2, false);
+  }
+}
+
+// The same kinds of file, well formed, read to the exact pixels.
+TEST(HostilePictures, TheirWellFormedKinReadExactly) {
+  using enum TGraphicFormat;
+  struct Case {
+    const char *name;
+    TGraphicFormat format;
+    TBytes bytes;
+    bool alpha;
+  } cases[] = {
+      {"interlaced 16-bit PNG", gfPng, MakePng(5, 3, 6, 16, SampleRgba16(5, 3), true), true},
+      {"plain 16-bit PNG", gfPng, MakePng(5, 3, 6, 16, SampleRgba16(5, 3), false), true},
+      {"8-bit BMP", gfBmp, MakeBmp(5, 3, 8, false), false},
+      {"indexed PNG", gfPng, MakePng(5, 3, 3, 8, SampleIndices(5, 3), false, SamplePalette(5, 3)), false},
+      {"GIF whose palette holds every index", gfGif, MakeGif(5, 3, 4), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap bitmap;
+    bitmap.LoadFromMemory(c.bytes.data(), c.bytes.size(), c.format, c.name);
+    ExpectSamplePixels(bitmap, 5, 3, c.alpha);
+  }
+  // Up to the limit, empty scans are read: every one keeps the single block at grey 128.
+  const TBytes jpeg = MakeProgressiveJpeg(100);
+  TBitmap grey;
+  grey.LoadFromMemory(jpeg.data(), jpeg.size(), gfJpeg, "scans.jpg");
+  ASSERT_EQ(grey.Width(), 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(PixelOf(grey, x, y), (TSampleColor{128, 128, 128, 255})) << x << "," << y;
 }

@@ -1,5 +1,6 @@
 // Writes the seed files of the picture fuzz corpus: make_picture_corpus <folder>. Each seed
 // is one format byte followed by a small file, well formed or broken in one known way.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -54,7 +55,33 @@ int main(int argc, char **argv) {
   TBytes hugePng = png;
   PutBe32(hugePng, 16, 100000);
 
+  // Files that once broke a decoder or the harness, each refused now.
+  TBytes shortPalette = MakeBmp(5, 3, 8, false);
+  PutLe32(shortPalette, 46, 4);
+  TBytes offsetInHeader = MakeBmp(5, 3, 24, false);
+  PutLe32(offsetInHeader, 10, 20);
+  TBytes tooWideForATexture = MakeBmp(4, 4, 24, false);
+  PutLe32(tooWideForATexture, 18, 8191);
+  PutLe32(tooWideForATexture, 22, 8193);
+  TBytes hugeHuffmanTable = MakeProgressiveJpeg(1);
+  std::fill_n(hugeHuffmanTable.begin() + FindMarker(hugeHuffmanTable, 0xC4) + 5, 16, 0xFF);
+  TBytes missingQuantization = MakeProgressiveJpeg(1);
+  missingQuantization[FindMarker(missingQuantization, 0xC2) + 12] = 1;
+
   const std::vector<std::pair<std::string, TBytes>> seeds{
+      {"found_bmp_short_palette", Seed(gfBmp, shortPalette)},
+      {"found_bmp_offset_in_header", Seed(gfBmp, offsetInHeader)},
+      {"found_bmp_os2_without_palette", Seed(gfBmp, MakeOs2BmpWithoutPalette())},
+      {"found_bmp_too_wide_for_a_texture", Seed(gfBmp, tooWideForATexture)},
+      {"found_jpeg_huffman_counts", Seed(gfJpeg, hugeHuffmanTable)},
+      {"found_jpeg_undefined_quantization", Seed(gfJpeg, missingQuantization)},
+      {"found_jpeg_many_scans", Seed(gfJpeg, MakeProgressiveJpeg(300))},
+      {"found_png_index_past_palette", Seed(gfPng, MakePng(3, 1, 3, 8, {0, 1, 2}, false, {10, 20, 30, 40, 50, 60}))},
+      {"found_gif_index_past_palette", Seed(gfGif, MakeGif(5, 3, 2))},
+      {"found_tga_run_past_the_end", Seed(gfTga, MakeTgaRunPastTheEnd())},
+      {"found_tga_index_outside_the_map", Seed(gfTga, MakeTgaIndexOutsideTheMap())},
+      {"png_interlaced_16bit", Seed(gfPng, MakePng(5, 3, 6, 16, SampleRgba16(5, 3), true))},
+      {"png_indexed", Seed(gfPng, MakePng(5, 3, 3, 8, SampleIndices(5, 3), false, SamplePalette(5, 3)))},
       {"bmp8_bottom_up", Seed(gfBmp, MakeBmp(5, 3, 8, false))},
       {"bmp8_top_down", Seed(gfBmp, MakeBmp(5, 3, 8, true))},
       {"bmp24_bottom_up", Seed(gfBmp, bmp24)},

@@ -1,6 +1,7 @@
 // Fuzz entry for picture loading: the first byte picks the file format, the rest is the file.
 // A file that loads must also survive what the texture code does with it (stretching onto a
-// 24-bit bitmap whose width is a multiple of 4) and, when small, a BMP round trip.
+// 24-bit bitmap whose width is widened to a multiple of 4) and, when small, a BMP round trip;
+// any exception there is a finding.
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::abort(); // a load that succeeds always gives pixels
 
   TBitmap target;
-  target.SetSize(bitmap.Width() / 4 * 4 + 4, bitmap.Height());
+  const int width = bitmap.Width();
+  target.SetSize(width % 4 == 0 ? width : width / 4 * 4 + 4, bitmap.Height());
   target.StretchDraw(0, 0, target.Width(), target.Height(), bitmap);
 
   if (int64_t(bitmap.Width()) * bitmap.Height() <= 4096) {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with instrumented libraries, replays their corpora, then fuzzes each
+# target for a bounded time:
+#
+#   tools/fuzz.sh [seconds per target, default 60]
+#
+# Needs clang. Inputs that crash, leak or run slowly are left in build-fuzz/findings/<target>/
+# and make the script fail; a new case worth keeping goes into the target's corpus folder,
+# where the replay tests of the ordinary build run it from then on. New inputs that only add
+# coverage stay in build-fuzz/corpus/<target>/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+seconds=${1:-60}
+build=${TITLEFLY_FUZZ_BUILD_DIR:-$root/build-fuzz}
+
+"$root/tools/build_fuzz_libraries.sh" "$build/libraries"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTITLEFLY_FUZZ=ON -DTITLEFLY_FUZZ_LIBRARIES="$build/libraries" \
+  -DTITLEFLY_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j 2 --target picture_fuzz_fuzzer description_fuzz_fuzzer
+
+run() {
+  local target=$1 corpus=$2
+  local work=$build/corpus/$target findings=$build/findings/$target
+  mkdir -p "$work" "$findings"
+  echo "== $target: replay $corpus, then fuzz for $seconds s"
+  "$build/tests/fuzz/$3/${target}_fuzzer" -runs=0 "$corpus"
+  "$build/tests/fuzz/$3/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$corpus"
+}
+run picture_fuzz "$root/tests/fuzz/picture/corpus" picture
+run description_fuzz "$root/tests/fuzz/description_corpus" description
