@@ -52,7 +52,8 @@ void TVertexList::LockVertices(bool lock) {
     return;
   if (!lock) {
     // Unlocking never depends on the flag: driver memory once taken is always given back.
-    GL.glXFreeMemoryNV(m_DriverCopy);
+    if (GL.glXFreeMemoryNV)
+      GL.glXFreeMemoryNV(m_DriverCopy);
     m_DriverCopy = nullptr;
     return;
   }

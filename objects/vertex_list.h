@@ -10,6 +10,7 @@
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,10 @@ public:
 
   std::int32_t Count() const { return static_cast<std::int32_t>(m_Block.size()); }
   std::int32_t Capacity() const { return m_Capacity; }
-  const TVertexData &Vertex(int index) const { return VertexArray()[index]; }
+  const TVertexData &Vertex(int index) const {
+    assert(index >= 0 && index < Count());
+    return VertexArray()[index];
+  }
 
   // The records in use: the driver-memory copy while locked, the ordinary block otherwise.
   const TVertexData *VertexArray() const { return m_DriverCopy ? m_DriverCopy : m_Block.data(); }
