@@ -14,7 +14,9 @@ import statistics
 import subprocess
 import sys
 
-XVFB_ARGS = "-screen 0 1280x1024x24 -noreset"
+# The end-to-end checks' screen, with a black root: before the program's first frame nothing
+# on screen looks like it (see title_start_probe).
+XVFB_ARGS = "-screen 0 1280x1024x24 -noreset -br"
 LIMIT = 300
 
 

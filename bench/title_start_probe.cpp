@@ -6,9 +6,10 @@
 // The probe connects to the display first, then starts the program (in the probe's own folder,
 // so that it finds files/1.bmp there) and polls the server every millisecond: the first frame is
 // on screen once the viewer (the one child window of the window named "Form1") shows the clear
-// colour black at the middle of its top row and something other than black at the middle of its
-// bottom row, where the floor is. Before its first frame the viewer shows the main window's
-// grey or nothing, so neither test passes early. Then it waits for the program to end on its
+// colour black at the left, middle and right of its top row, and something other than black at
+// the same places of its bottom row, where the floor is. Before its first frame the viewer
+// shows the main window's grey or the server's black root (Xvfb -br), so the test cannot pass
+// early. Then it waits for the program to end on its
 // own and reads the run's peak resident set from wait4.
 //
 // Prints one line: first_frame_ms=... run_s=... peak_rss_kib=... exit=...
@@ -82,9 +83,13 @@ bool ShowsFirstFrame(Display *display, Window viewer) {
   if (XGetWindowAttributes(display, viewer, &attributes) == 0 || attributes.map_state != IsViewable ||
       attributes.width < 2 || attributes.height < 2)
     return false;
-  const auto top = Pixel(display, viewer, attributes.width / 2, 0);
-  const auto bottom = Pixel(display, viewer, attributes.width / 2, attributes.height - 1);
-  return top && bottom && *top == 0 && *bottom != 0;
+  for (const int x : {0, attributes.width / 2, attributes.width - 1}) {
+    const auto top = Pixel(display, viewer, x, 0);
+    const auto bottom = Pixel(display, viewer, x, attributes.height - 1);
+    if (!top || !bottom || *top != 0 || *bottom == 0)
+      return false;
+  }
+  return true;
 }
 
 } // namespace
