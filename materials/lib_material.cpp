@@ -77,6 +77,7 @@ void TGLLibMaterial::Assign(const TPersistent *source) {
     return;
   }
   const TGLLibMaterials *entries = LibMaterials();
+  // Its own name does not count, so that a copied collection keeps the source's names.
   m_Name = entries ? entries->MakeUniqueName(entry->m_Name, this) : entry->m_Name;
   m_Material.Assign(&entry->m_Material);
   m_TextureOffset.Assign(&entry->m_TextureOffset);
@@ -113,7 +114,9 @@ void TGLLibMaterial::SetName(const std::string &name) {
     m_Name = name;
     return;
   }
-  const std::string previous = std::exchange(m_Name, entries->MakeUniqueName(name, this));
+  // The entry's own name counts as taken: renaming LibMaterial1 to a taken LibMaterial gives
+  // LibMaterial2.
+  const std::string previous = std::exchange(m_Name, entries->MakeUniqueName(name));
   // Entries that name the new name now lead here: that may close a loop through this entry.
   const std::vector<std::string> loop = entries->Texture2Loop(*this);
   if (!loop.empty()) {

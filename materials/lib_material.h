@@ -41,8 +41,9 @@ public:
   explicit TGLLibMaterial(TCollection *collection);
   ~TGLLibMaterial() override;
 
-  // From another entry: a unique name made from its name, its material, offset and scale and
-  // second-texture name. Any other source raises EConvertError.
+  // From another entry: a name made unique from its name (this entry's own name not counted),
+  // its material, offset and scale and second-texture name. Any other source raises
+  // EConvertError.
   void Assign(const TPersistent *source) override;
   std::string DisplayName() const override { return m_Name; }
   void PublishProperties(TPropertyPublisher &publisher) override;

@@ -72,6 +72,15 @@ TEST_F(MaterialLibraryTest, EntriesAreFoundByExactNameAndNamedUniquely) {
   second.SetName("LibMaterial");
   Library->SetState(TComponentStateFlag::csReading, false);
   EXPECT_EQ(second.Name(), "LibMaterial") << "a description's names are taken as written";
+
+  second.SetName("Brick");
+  second.SetTexture2Name("LibMaterial");
+  TGLMaterialLibrary copy(nullptr);
+  copy.SetMaterials(entries);
+  ASSERT_EQ(copy.Materials().Count(), 2);
+  EXPECT_EQ(copy.Materials().LibMaterial(0).Name(), "LibMaterial") << "a copy keeps the names";
+  EXPECT_EQ(copy.Materials().LibMaterial(1).Name(), "Brick");
+  EXPECT_EQ(copy.Materials().LibMaterial(1).Texture2Name(), "LibMaterial");
 }
 
 TEST_F(MaterialLibraryTest, ALinkedMaterialDrawsWithItsEntry) {
