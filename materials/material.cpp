@@ -36,7 +36,7 @@ void TGLMaterial::Assign(const TPersistent *source) {
   m_BlendingMode = material->m_BlendingMode;
   m_MaterialOptions = material->m_MaterialOptions;
   m_Texture.Assign(&material->m_Texture);
-  m_MaterialLibrary = material->m_MaterialLibrary;
+  WatchLibrary(material->m_MaterialLibrary);
   SetLibMaterialName(material->m_LibMaterialName);
   ReportChange(this);
 }
@@ -90,8 +90,27 @@ void TGLMaterial::SetMaterialOptions(TMaterialOptions options) {
 void TGLMaterial::SetTexture(const TGLTexture &texture) { m_Texture.Assign(&texture); }
 
 void TGLMaterial::SetMaterialLibrary(TGLAbstractMaterialLibrary *library) {
-  m_MaterialLibrary = library;
+  WatchLibrary(library);
   SetLibMaterialName(m_LibMaterialName);
+}
+
+void TGLMaterial::WatchLibrary(TGLAbstractMaterialLibrary *library) {
+  if (library == m_MaterialLibrary)
+    return;
+  if (m_MaterialLibrary)
+    m_LibraryWatch.RemoveFreeNotification(m_MaterialLibrary);
+  m_MaterialLibrary = library;
+  if (m_MaterialLibrary)
+    m_LibraryWatch.FreeNotification(m_MaterialLibrary);
+}
+
+void TGLMaterial::TLibraryWatch::Notification(TComponent *component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != TOperation::opRemove || component != m_Material.m_MaterialLibrary)
+    return;
+  // The entries went with their library; the name stays, for a library set later.
+  m_Material.m_MaterialLibrary = nullptr;
+  m_Material.m_LibMaterial = nullptr;
 }
 
 void TGLMaterial::SetLibMaterialName(const std::string &name) {
@@ -108,7 +127,7 @@ void TGLMaterial::SetLibMaterialName(const std::string &name) {
 }
 
 void TGLMaterial::ForgetLibMaterial() {
-  m_MaterialLibrary = nullptr;
+  WatchLibrary(nullptr);
   m_LibMaterialName.clear();
   m_LibMaterial = nullptr;
 }

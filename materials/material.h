@@ -61,7 +61,8 @@ public:
   void SetTexture(const TGLTexture &texture);
 
   TGLAbstractMaterialLibrary *MaterialLibrary() const { return m_MaterialLibrary; }
-  // Stores the library, then resolves LibMaterialName in it again.
+  // Stores the library, then resolves LibMaterialName in it again. The library is watched
+  // (free notification): when it is destroyed the material forgets it and the entry it held.
   void SetMaterialLibrary(TGLAbstractMaterialLibrary *library);
   const std::string &LibMaterialName() const { return m_LibMaterialName; }
   // Stores the name and links the entry of that name, if the library has one. Only a change of
@@ -84,7 +85,20 @@ public:
   void ReleaseHandles(bool glContextLost);
 
 private:
+  // Hears of the destruction of the material's library; a material is no component, so it
+  // asks for free notification through this one.
+  class TLibraryWatch : public TComponent {
+  public:
+    explicit TLibraryWatch(TGLMaterial &material) : TComponent(nullptr), m_Material(material) {}
+    void Notification(TComponent *component, TOperation operation) override;
+
+  private:
+    TGLMaterial &m_Material;
+  };
+
   bool StoresOwnSettings() const { return m_LibMaterial == nullptr; }
+  // Stores the library and moves the free notification to it.
+  void WatchLibrary(TGLAbstractMaterialLibrary *library);
 
   TGLFaceProperties m_FrontProperties;
   TGLFaceProperties m_BackProperties;
@@ -97,4 +111,5 @@ private:
   // The owner's role, fixed at construction.
   TGLUpdateAbleComponent *m_SceneObject;
   TGLAbstractLibMaterial *m_OwnerEntry;
+  TLibraryWatch m_LibraryWatch{*this};
 };

@@ -2,6 +2,7 @@
 
 #include "geometry/file_helpers.h"
 #include "materials/image_dialogs.h"
+#include "materials/stored_picture.h"
 #include "platform/file_path.h"
 #include "platform/properties.h"
 
@@ -32,8 +33,10 @@ TGLPictureImage::TPictureSilence::TPictureSilence(TGLPictureImage &image) : m_Im
 
 TGLPictureImage::TPictureSilence::~TPictureSilence() { --m_Image.m_PictureSilence; }
 
-TGLPictureImage::TGLPictureImage(TPersistent *owner)
-    : TGLTextureImage(owner), m_Picture(std::make_unique<TPicture>()) {
+TGLPictureImage::TGLPictureImage(TPersistent *owner) : TGLPictureImage(owner, std::make_unique<TPicture>()) {}
+
+TGLPictureImage::TGLPictureImage(TPersistent *owner, std::unique_ptr<TPicture> picture)
+    : TGLTextureImage(owner), m_Picture(std::move(picture)) {
   m_Picture->OnChange = [this](TPersistent *) {
     if (m_PictureSilence == 0)
       InvalidateImage();
@@ -74,7 +77,8 @@ void TGLPictureImage::Assign(const TPersistent *source) {
 
 // --- TGLPersistentImage ---
 
-TGLPersistentImage::TGLPersistentImage(TPersistent *owner) : TGLPictureImage(owner) {}
+TGLPersistentImage::TGLPersistentImage(TPersistent *owner)
+    : TGLPictureImage(owner, std::make_unique<TGLStoredPicture>()) {}
 
 std::string TGLPersistentImage::ImageKindName() const { return "Persistent Image"; }
 

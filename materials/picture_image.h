@@ -1,5 +1,6 @@
 // Picture-based texture images: TGLPictureImage holds a platform picture and converts it on
-// demand; TGLPersistentImage keeps its picture in the scene description; TGLPicFileImage keeps
+// demand; TGLPersistentImage keeps its picture in the scene description
+// (as PNG, see materials/stored_picture.h); TGLPicFileImage keeps
 // only a file name and reads the picture when it is first needed.
 //
 // An image is owned by its texture. It owns its picture and the cached TGLBitmap32. The
@@ -18,6 +19,8 @@
 class TGLPictureImage : public TGLTextureImage {
 public:
   explicit TGLPictureImage(TPersistent *owner);
+  // With a picture of a class of its own (one that stores itself, for instance).
+  TGLPictureImage(TPersistent *owner, std::unique_ptr<TPicture> picture);
   ~TGLPictureImage() override;
 
   // 0 when the picture is empty.

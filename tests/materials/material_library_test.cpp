@@ -1,0 +1,436 @@
+// The material library without a GPU: entries by name, texture matrices and the second
+// texture through the call recorder, loops of second textures, entries and libraries going
+// away while materials still name them, the stream format and texture-file resolution.
+#include "materials/lib_material.h"
+#include "materials/lib_materials.h"
+#include "materials/material_library.h"
+#include "materials/material_library_classes.h"
+#include "materials/picture_image.h"
+#include "opengl/xopengl.h"
+#include "platform/description.h"
+#include "tests/materials/material_fixtures.h"
+#include "tests/materials/texture_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TCalls = std::vector<std::string>;
+
+class MaterialLibraryTest : public StubGLTest {
+protected:
+  MaterialLibraryTest() { RegisterMaterialLibraryClasses(); }
+
+  TGLLibMaterial &Add(const std::string &name) {
+    TGLLibMaterial &entry = Library->Materials().Add();
+    entry.SetName(name);
+    return entry;
+  }
+  // A scene object whose material names an entry of the library.
+  std::unique_ptr<TLoggingSceneObject> UserOf(const std::string &name) {
+    auto object = std::make_unique<TLoggingSceneObject>();
+    object->Material.SetMaterialLibrary(Library.get());
+    object->Material.SetLibMaterialName(name);
+    object->Log.clear();
+    return object;
+  }
+  // An enabled texture with a 2 x 2 picture, so that it has something to upload.
+  static void GiveTexture(TGLLibMaterial &entry) {
+    TGLTexture &texture = entry.Material().Texture();
+    texture.Image().Assign(PatternBitmap(2, 2).get());
+    texture.SetTextureMode(TGLTextureMode::tmModulate);
+    texture.SetDisabled(false);
+  }
+
+  std::unique_ptr<TGLMaterialLibrary> Library = std::make_unique<TGLMaterialLibrary>(nullptr);
+  TRenderContextInfo rci;
+};
+
+TEST_F(MaterialLibraryTest, EntriesAreFoundByExactNameAndNamedUniquely) {
+  TGLLibMaterials &entries = Library->Materials();
+  TGLLibMaterial &first = entries.Add();
+  TGLLibMaterial &second = entries.Add();
+  EXPECT_EQ(first.Name(), "LibMaterial");
+  EXPECT_EQ(second.Name(), "LibMaterial1");
+  EXPECT_EQ(second.DisplayName(), "LibMaterial1");
+
+  second.SetName("LibMaterial");
+  EXPECT_EQ(second.Name(), "LibMaterial2") << "a taken name is made unique";
+  second.SetName("Brick");
+  EXPECT_EQ(Library->FindLibMaterial("Brick"), &second);
+  EXPECT_EQ(Library->FindLibMaterial("brick"), nullptr) << "names are compared exactly";
+  EXPECT_EQ(Library->FindLibMaterial("LibMaterial"), &first);
+
+  Library->SetState(TComponentStateFlag::csReading, true);
+  second.SetName("LibMaterial");
+  Library->SetState(TComponentStateFlag::csReading, false);
+  EXPECT_EQ(second.Name(), "LibMaterial") << "a description's names are taken as written";
+
+  second.SetName("Brick");
+  second.SetTexture2Name("LibMaterial");
+  TGLMaterialLibrary copy(nullptr);
+  copy.SetMaterials(entries);
+  ASSERT_EQ(copy.Materials().Count(), 2);
+  EXPECT_EQ(copy.Materials().LibMaterial(0).Name(), "LibMaterial") << "a copy keeps the names";
+  EXPECT_EQ(copy.Materials().LibMaterial(1).Name(), "Brick");
+  EXPECT_EQ(copy.Materials().LibMaterial(1).Texture2Name(), "LibMaterial");
+}
+
+TEST_F(MaterialLibraryTest, ALinkedMaterialDrawsWithItsEntry) {
+  TGLLibMaterial &brick = Add("Brick");
+  brick.Material().FrontProperties().SetShininess(77);
+  auto object = UserOf("Brick");
+  ASSERT_EQ(object->Material.LibMaterial(), &brick);
+  ASSERT_EQ(brick.Users().size(), 1u);
+
+  object->Material.Apply(rci);
+  EXPECT_EQ(Recording.CallsTo("glMateriali"), TCalls{"glMateriali(GL_FRONT, GL_SHININESS, 77)"});
+  object->Material.Revert(rci);
+}
+
+TEST_F(MaterialLibraryTest, OffsetAndScaleReachTheTextureMatrix) {
+  struct Case {
+    const char *name;
+    TVector4 offset, scale;
+    TCalls atApply, atRevert;
+  };
+  const TCalls reset{"glMatrixMode(GL_TEXTURE)", "glLoadIdentity()", "glMatrixMode(GL_MODELVIEW)"};
+  const Case cases[] = {
+      {"defaults", {0, 0, 0, 0}, {1, 1, 1, 0}, {}, {}},
+      {"scale", {0, 0, 0, 0}, {2, 3, 1, 0},
+       {"glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+        "glMatrixMode(GL_MODELVIEW)"},
+       reset},
+      {"offset", {0.5f, 0.25f, 0, 0}, {1, 1, 1, 0},
+       {"glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, 0.25, 0, 1])",
+        "glMatrixMode(GL_MODELVIEW)"},
+       reset},
+      // W is compared too: a scale whose W differs is no identity, though the matrix is.
+      {"scale W only", {0, 0, 0, 0}, {1, 1, 1, 1},
+       {"glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+        "glMatrixMode(GL_MODELVIEW)"},
+       reset},
+  };
+  TGLLibMaterial &entry = Add("Tiles");
+  auto object = UserOf("Tiles");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    entry.TextureOffset().SetVectorXYZW(c.offset[0], c.offset[1], c.offset[2], c.offset[3]);
+    entry.TextureScale().SetVectorXYZW(c.scale[0], c.scale[1], c.scale[2], c.scale[3]);
+    EXPECT_NE(std::ranges::find(object->Log, "SignalChange from TGLMaterial"), object->Log.end())
+        << "a new matrix repaints the entry's users";
+    object->Log.clear();
+
+    Recording.Clear();
+    object->Material.Apply(rci);
+    TCalls calls = Recording.Calls();
+    // The matrix is loaded before the material is sent.
+    EXPECT_EQ(TCalls(calls.begin(), calls.begin() + static_cast<long>(std::min(calls.size(), c.atApply.size()))),
+              c.atApply);
+    EXPECT_EQ(Recording.Count("glLoadMatrixf"), c.atApply.empty() ? 0u : 1u);
+    Recording.Clear();
+    object->Material.Revert(rci);
+    EXPECT_EQ(Recording.Calls(), c.atRevert);
+  }
+}
+
+TEST_F(MaterialLibraryTest, TheSecondTextureGoesOnUnitOne) {
+  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TGLLibMaterial &base = Add("Base");
+  TGLLibMaterial &detail = Add("Detail");
+  GiveTexture(detail);
+  detail.TextureScale().SetVectorXYZW(4, 4, 1, 0);
+  base.SetTexture2Name("Detail");
+  auto object = UserOf("Base");
+
+  object->Material.Apply(rci);
+  EXPECT_EQ(base.Texture2(), &detail);
+  EXPECT_EQ(detail.Users(), std::vector<TGLLibMaterial::TUser>{&base});
+  EXPECT_EQ(TexCoordRoutingMode(), 2) << "texture coordinates go to both units";
+  const TCalls calls = Recording.Calls();
+  const auto unit1 = std::ranges::find(calls, "glActiveTextureARB(GL_TEXTURE1_ARB)");
+  ASSERT_NE(unit1, calls.end());
+  EXPECT_EQ(*(unit1 + 1), "glEnable(GL_TEXTURE_2D)");
+  EXPECT_EQ(*(unit1 + 2), "glBindTexture(GL_TEXTURE_2D, 7)");
+  EXPECT_EQ(TCalls(calls.end() - 6, calls.end()),
+            (TCalls{"glBindTexture(GL_TEXTURE_2D, 7)", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)",
+                    "glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
+                    "glMatrixMode(GL_MODELVIEW)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}));
+
+  Recording.Clear();
+  object->Material.Revert(rci);
+  EXPECT_EQ(TexCoordRoutingMode(), 1);
+  EXPECT_EQ(Recording.Calls(), (TCalls{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glMatrixMode(GL_TEXTURE)",
+                                       "glLoadIdentity()", "glMatrixMode(GL_MODELVIEW)", "glDisable(GL_TEXTURE_2D)",
+                                       "glActiveTextureARB(GL_TEXTURE0_ARB)"}));
+  detail.Material().Texture().ReleaseHandles(true);
+}
+
+TEST_F(MaterialLibraryTest, WithoutMultitextureTheSecondTextureHasNoEffect) {
+  TFlagOverride multitexture(GL_ARB_multitexture, false);
+  RouteTexCoordsPlain();
+  TGLLibMaterial &base = Add("Base");
+  GiveTexture(Add("Detail"));
+  base.SetTexture2Name("Detail");
+  auto object = UserOf("Base");
+  Recording.Clear();
+  object->Material.Apply(rci);
+  object->Material.Revert(rci);
+  EXPECT_EQ(Recording.Count("glActiveTextureARB"), 0u);
+  EXPECT_EQ(base.Texture2(), nullptr);
+  EXPECT_EQ(TexCoordRoutingMode(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MaterialLibraryTest, ASecondTextureLoopIsRefusedAndTheLibraryStaysUsable) {
+  struct Case {
+    const char *name;
+    // The links made first, in order (entry, second), then the one that closes the loop.
+    std::vector<std::pair<std::string, std::string>> links;
+    std::pair<std::string, std::string> closing;
+    const char *loop;
+  };
+  const Case cases[] = {
+      {"itself", {}, {"A", "A"}, "A -> A"},
+      {"through one other", {{"A", "B"}}, {"B", "A"}, "B -> A -> B"},
+      {"through two others", {{"A", "B"}, {"B", "C"}}, {"C", "A"}, "C -> A -> B -> C"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Library->Materials().Clear();
+    for (const char *name : {"A", "B", "C"})
+      Add(name);
+    TGLLibMaterials &entries = Library->Materials();
+    for (const auto &[entry, second] : c.links)
+      entries.FindLibMaterial(entry)->SetTexture2Name(second);
+    TGLLibMaterial &closing = *entries.FindLibMaterial(c.closing.first);
+    try {
+      closing.SetTexture2Name(c.closing.second);
+      ADD_FAILURE() << "the loop was accepted";
+    } catch (const ELibMaterialCycle &e) {
+      EXPECT_NE(e.Message().find(c.loop), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(closing.Texture2Name(), "") << "the entry keeps what it had";
+    // The chain still ends: releasing walks it once, and a link that closes nothing is taken.
+    entries.FindLibMaterial("A")->ReleaseHandles(false);
+    closing.SetTexture2Name("Elsewhere");
+    EXPECT_EQ(closing.Texture2Name(), "Elsewhere");
+  }
+}
+
+TEST_F(MaterialLibraryTest, ARenameThatWouldCloseALoopIsRefused) {
+  TGLLibMaterial &a = Add("A");
+  TGLLibMaterial &b = Add("B");
+  a.SetTexture2Name("B");
+  b.SetTexture2Name("Later"); // names no entry yet
+  try {
+    a.SetName("Later");
+    ADD_FAILURE() << "the loop was accepted";
+  } catch (const ELibMaterialCycle &e) {
+    EXPECT_NE(e.Message().find("Later -> B -> Later"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(a.Name(), "A");
+  a.SetName("Other");
+  EXPECT_EQ(a.Name(), "Other");
+}
+
+TEST_F(MaterialLibraryTest, ALoopInADescriptionIsCutAndReported) {
+  const std::string text = "object TGLMaterialLibrary\n"
+                           "  Materials = <\n"
+                           "    item\n"
+                           "      Texture2Name = 'B'\n"
+                           "      Name = 'A'\n"
+                           "    end\n"
+                           "    item\n"
+                           "      Texture2Name = 'A'\n"
+                           "      Name = 'B'\n"
+                           "    end>\n"
+                           "end\n";
+  try {
+    ReadDescription(text, *Library);
+    ADD_FAILURE() << "the loop was accepted";
+  } catch (const ELibMaterialCycle &e) {
+    EXPECT_NE(e.Message().find("A -> B -> A"), std::string::npos) << e.Message();
+  }
+  TGLLibMaterials &entries = Library->Materials();
+  ASSERT_EQ(entries.Count(), 2);
+  EXPECT_EQ(entries.LibMaterial(0).Texture2Name(), "") << "the entry that closed the loop lets go";
+  EXPECT_EQ(entries.LibMaterial(1).Texture2Name(), "A");
+  EXPECT_FALSE(Library->HasState(TComponentStateFlag::csLoading));
+  entries.LibMaterial(1).ReleaseHandles(false);
+}
+
+TEST_F(MaterialLibraryTest, ADestroyedEntryIsForgottenByItsUsers) {
+  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TGLLibMaterial &base = Add("Base");
+  GiveTexture(Add("Detail"));
+  base.SetTexture2Name("Detail");
+  auto byName = UserOf("Detail");
+  auto ofBase = UserOf("Base");
+  ofBase->Material.Apply(rci);
+  ofBase->Material.Revert(rci);
+  ASSERT_NE(base.Texture2(), nullptr);
+  ofBase->Log.clear();
+
+  Library->Materials().Delete(1);
+  EXPECT_EQ(byName->Material.LibMaterial(), nullptr);
+  EXPECT_EQ(byName->Material.LibMaterialName(), "");
+  EXPECT_EQ(byName->Material.MaterialLibrary(), nullptr);
+  EXPECT_EQ(base.Texture2(), nullptr) << "the entry drops its second texture";
+  EXPECT_EQ(base.Texture2Name(), "Detail") << "and finds it again should one of that name come";
+  EXPECT_FALSE(ofBase->Log.empty()) << "the objects using the dropping entry repaint";
+
+  Recording.Clear();
+  ofBase->Material.Apply(rci);
+  ofBase->Material.Revert(rci);
+  EXPECT_EQ(Recording.Count("glActiveTextureARB"), 0u);
+}
+
+TEST_F(MaterialLibraryTest, TheLibraryMayGoBeforeItsUsers) {
+  Add("Brick");
+  auto linked = UserOf("Brick");
+  auto unresolved = UserOf("Marble");
+  TGLMaterial entryLess(nullptr);
+  entryLess.SetMaterialLibrary(Library.get());
+  ASSERT_NE(linked->Material.LibMaterial(), nullptr);
+  ASSERT_EQ(unresolved->Material.LibMaterial(), nullptr);
+
+  Library.reset();
+  for (TGLMaterial *material : {&linked->Material, &unresolved->Material, &entryLess}) {
+    EXPECT_EQ(material->MaterialLibrary(), nullptr);
+    EXPECT_EQ(material->LibMaterial(), nullptr);
+  }
+  EXPECT_EQ(unresolved->Material.LibMaterialName(), "Marble");
+  linked->Material.Apply(rci);
+  linked->Material.Revert(rci);
+}
+
+TEST_F(MaterialLibraryTest, AChangeOfAnEntryRepaintsEveryObjectThatShowsIt) {
+  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TGLLibMaterial &detail = Add("Detail");
+  GiveTexture(detail);
+  Add("Base").SetTexture2Name("Detail");
+  auto ofDetail = UserOf("Detail");
+  auto ofBase = UserOf("Base");
+  ofBase->Material.Apply(rci);
+  ofBase->Material.Revert(rci);
+  ofDetail->Log.clear();
+  ofBase->Log.clear();
+
+  detail.Material().FrontProperties().Diffuse().SetRed(0.5f);
+  EXPECT_EQ(ofDetail->Log, TCalls{"SignalChange from TGLMaterial"});
+  EXPECT_EQ(ofBase->Log, TCalls{"SignalChange from TGLMaterial"});
+  detail.Material().Texture().ReleaseHandles(true);
+}
+
+TEST_F(MaterialLibraryTest, ALibraryRoundTripsThroughAStream) {
+  Library->SetName("Library1");
+  Library->SetTexturePaths("textures;more");
+  TGLLibMaterial &brick = Add("Brick");
+  brick.Material().FrontProperties().Diffuse().SetColorVector({0.25f, 0.5f, 0.75f, 1});
+  brick.Material().SetBlendingMode(TBlendingMode::bmTransparency);
+  brick.TextureOffset().SetVectorXYZW(0.5f, 0, 0, 0);
+  brick.TextureScale().SetVectorXYZW(2, 4, 1, 0);
+  brick.SetTexture2Name("Moss");
+  TGLLibMaterial &moss = Add("Moss");
+  moss.Material().Texture().Image().Assign(PatternBitmap(5, 3, TPixelFormat::pf32bit).get());
+  moss.Material().Texture().SetDisabled(false);
+
+  std::stringstream stream;
+  Library->WriteLibraryToStream(stream);
+  const std::string written = stream.str();
+  auto user = UserOf("Brick");
+
+  TGLMaterialLibrary copy(nullptr);
+  copy.ReadLibraryFromStream(stream);
+  std::stringstream again;
+  copy.WriteLibraryToStream(again);
+  EXPECT_EQ(again.str(), written);
+
+  EXPECT_EQ(copy.Name(), "Library1");
+  EXPECT_EQ(copy.TexturePathList(), (std::vector<std::string>{"textures\\", "more\\"}));
+  ASSERT_EQ(copy.Materials().Count(), 2);
+  const TGLLibMaterial &brickCopy = copy.Materials().LibMaterial(0);
+  EXPECT_EQ(brickCopy.Name(), "Brick");
+  EXPECT_EQ(brickCopy.Texture2Name(), "Moss");
+  EXPECT_EQ(brickCopy.Material().BlendingMode(), TBlendingMode::bmTransparency);
+  EXPECT_EQ(brickCopy.Material().FrontProperties().Diffuse().ColorVector(), (TVector4{0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_FALSE(brickCopy.TextureMatrixIsIdentity()) << "the matrix is made once the library is read";
+  EXPECT_EQ(brickCopy.TextureMatrix(), brick.TextureMatrix());
+
+  const auto &original = static_cast<const TGLPersistentImage &>(moss.Material().Texture().Image());
+  const auto &image = static_cast<const TGLPersistentImage &>(copy.Materials().LibMaterial(1).Material().Texture().Image());
+  const auto *bitmap = dynamic_cast<const TBitmap *>(image.Picture().Graphic());
+  ASSERT_NE(bitmap, nullptr) << "the picture travels with the library";
+  const auto &source = static_cast<const TBitmap &>(*original.Picture().Graphic());
+  EXPECT_EQ(bitmap->PixelFormat(), TPixelFormat::pf32bit);
+  ASSERT_EQ(bitmap->Width(), 5);
+  ASSERT_EQ(bitmap->Height(), 3);
+  for (int row = 0; row < 3; ++row)
+    EXPECT_TRUE(std::equal(source.ScanLine(row), source.ScanLine(row) + 5 * 4, bitmap->ScanLine(row))) << "row " << row;
+
+  // Reading into the library replaces its entries: the materials that named them let go.
+  std::stringstream back(written);
+  Library->ReadLibraryFromStream(back);
+  EXPECT_EQ(user->Material.LibMaterial(), nullptr);
+}
+
+TEST_F(MaterialLibraryTest, AMalformedStreamIsRefusedWithItsLine) {
+  std::stringstream stream("object TGLMaterialLibrary\n  Materials = <\n    item\n      Colour = 1\n    end>\nend\n");
+  try {
+    Library->ReadLibraryFromStream(stream);
+    ADD_FAILURE() << "the description was accepted";
+  } catch (const EReadError &e) {
+    EXPECT_EQ(e.Message().rfind("Line 4: ", 0), 0u) << e.Message();
+  }
+}
+
+TEST_F(MaterialLibraryTest, TextureFilesAreLookedForAlongTheTexturePaths) {
+  TScratchFolder folder;
+  const std::string base = folder.File("");
+  std::filesystem::create_directories(folder.File("textures"));
+  std::filesystem::create_directories(folder.File("more"));
+  folder.Write("more/brick.bmp", "x");
+  Library->SetTexturePaths(" " + base + "textures; ;" + base + "more\\\t");
+  EXPECT_EQ(Library->TexturePathList(), (std::vector<std::string>{base + "textures\\", base + "more\\"}));
+  TGLLibMaterial &entry = Add("Wall");
+
+  struct Case {
+    std::string asked, found;
+  };
+  const Case cases[] = {
+      {"brick.bmp", base + "more\\brick.bmp"},
+      {"missing.bmp", "missing.bmp"},
+      {"c:\\brick.bmp", "c:\\brick.bmp"},
+      {"\\brick.bmp", "\\brick.bmp"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.asked);
+    std::string name = c.asked;
+    entry.ResolveTextureFile(nullptr, name);
+    EXPECT_EQ(name, c.found);
+  }
+
+  std::vector<std::string> asked;
+  Library->OnTextureNeeded = [&](TPersistent *sender, std::string &name) {
+    EXPECT_EQ(sender, Library.get());
+    asked.push_back(name);
+    name = "brick.bmp";
+  };
+  std::string name = "anything.bmp";
+  entry.ResolveTextureFile(nullptr, name);
+  EXPECT_EQ(asked, TCalls{"anything.bmp"});
+  EXPECT_EQ(name, base + "more\\brick.bmp");
+}
+
+} // namespace
