@@ -1,4 +1,5 @@
-// Which way the normals an object generates point: out of the solid or into it.
+// Which way the normals that a solid generates point: away from its inside (ndOutside, the
+// usual case) or towards it (ndInside, for a solid seen from within, such as a room or a sky).
 #pragma once
 
 #include "platform/enumeration.h"
