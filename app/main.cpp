@@ -6,7 +6,6 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/exception.h"
-#include "scene/scene_classes.h"
 
 #include <cstdio>
 
@@ -18,7 +17,7 @@ int main() {
     std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
     return 1;
   }
-  RegisterSceneClasses();
+  RegisterMainWindowClasses();
   // Once, before any window: the list of display modes the viewer may switch to.
   CollectVideoModes();
   // Texture images ask the user for a file or a name through the window layer's dialogs.

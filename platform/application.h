@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TForm;
 
@@ -59,7 +60,8 @@ public:
   const std::string &Title() const { return m_Title; }
   void SetTitle(const std::string &title) { m_Title = title; }
 
-  // Replaces the error box for exceptions that escape handlers.
+  // Replaces the error box for exceptions that escape handlers. Without it, a failure while the
+  // main form is being made (its OnCreate) is shown once Run has shown the form.
   std::function<void(TPersistent *sender, const std::exception &error)> OnException;
   void HandleException(TPersistent *sender, const std::exception &error);
   // The standard error box: the exception's message with an error icon.
@@ -76,6 +78,8 @@ private:
   TForm *m_MainForm = nullptr;
   std::string m_Title;
   bool m_Terminated = false;
+  bool m_Running = false;
+  std::vector<std::string> m_StartupErrors;
   bool m_CatchesSignals = false;
   int m_TerminationSignal = 0;
 };

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/enumeration.h"
 #include "platform/notify_event.h"
 #include "platform/system_colors.h"
 
@@ -19,6 +20,7 @@ class TMainMenu;
 class TFormWindow;
 
 enum class TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
+constexpr auto EnumNames(TWindowState) { return MakeEnumNames("wsNormal", "wsMinimized", "wsMaximized"); }
 
 class TForm : public TComponent {
 public:
@@ -60,6 +62,8 @@ public:
   void Close();
 
   void Notification(TComponent *component, TOperation operation) override;
+  // Caption, the restored bounds, WindowState and Color.
+  void PublishProperties(TPropertyPublisher &publisher) override;
 
   // The toolkit's window, for the window layer's own controls placed on the form.
   TFormWindow &NativeWindow() const { return *m_Window; }

@@ -29,6 +29,9 @@ public:
   // The period the timer really runs at, in milliseconds; 0 when it does not run.
   uint32_t EffectiveInterval() const;
 
+  // Publishes Enabled (default True) and Interval (default 1000).
+  void PublishProperties(TPropertyPublisher &publisher) override;
+
   TNotifyEvent OnTimer;
 
 protected:

@@ -50,9 +50,13 @@ TGLBaseSceneObject::~TGLBaseSceneObject() {
   FreeCameraDescendants();
   m_Effects.reset();
   m_Behaviours.reset();
+  ReleaseHandlesOnDestruction();
+  FreeAllChildren();
+}
+
+void TGLBaseSceneObject::ReleaseHandlesOnDestruction() {
   if (m_Scene)
     ReleaseHandlesDeep(*this, !m_Scene->CanReleaseHandles());
-  FreeAllChildren();
 }
 
 // ---- tree -------------------------------------------------------------------------------
@@ -220,8 +224,12 @@ void TGLBaseSceneObject::FreeCameraDescendants() {
 void TGLBaseSceneObject::AssignSceneDeep(TGLBaseSceneObject &node, TGLStage *scene) {
   if (node.m_Scene == scene)
     return;
-  if (node.m_Scene)
+  if (node.m_Scene) {
+    // A light that leaves its scene gives its slot back.
+    if (auto *light = dynamic_cast<TGLLightSource *>(&node))
+      node.m_Scene->UnregisterLight(*light);
     ReleaseHandlesDeep(node, false);
+  }
   node.m_Scene = scene;
   for (const auto &child : node.m_Children)
     AssignSceneDeep(*child, scene);

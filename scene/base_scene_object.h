@@ -168,6 +168,10 @@ public:
 
 protected:
   void ReturnToOwner() override;
+  // Releases the handles of this node and its subtree while it still belongs to its scene.
+  // A class that overrides ReleaseHandles calls it from its own destructor: once the class's
+  // part is gone, the base destructor can no longer reach its override.
+  void ReleaseHandlesOnDestruction();
   // The node's own geometry: emitted now (dfImmediate) or through its display list.
   void DrawGeometry(TRenderContextInfo &rci);
   // The placement and tree properties, for the classes that publish them.

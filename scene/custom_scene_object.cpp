@@ -2,6 +2,8 @@
 
 TGLCustomSceneObject::TGLCustomSceneObject(TComponent *owner) : TGLBaseSceneObject(owner), m_Material(this) {}
 
+TGLCustomSceneObject::~TGLCustomSceneObject() { ReleaseHandlesOnDestruction(); }
+
 void TGLCustomSceneObject::Assign(const TPersistent *source) {
   if (const auto *other = dynamic_cast<const TGLCustomSceneObject *>(source); other && other != this) {
     m_Material.Assign(&other->m_Material);

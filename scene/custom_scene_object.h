@@ -13,6 +13,7 @@
 class TGLCustomSceneObject : public TGLBaseSceneObject {
 public:
   explicit TGLCustomSceneObject(TComponent *owner);
+  ~TGLCustomSceneObject() override;
 
   // Copies Material and Hint from another custom node, then the node's own assign.
   void Assign(const TPersistent *source) override;

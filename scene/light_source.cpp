@@ -5,6 +5,7 @@
 #include "opengl/opengl_library.h"
 #include "opengl/rendering_context.h"
 #include "platform/properties.h"
+#include "scene/stage.h"
 
 TGLLightSource::TGLLightSource(TComponent *owner)
     : TGLBaseSceneObject(owner), m_SpotDirection(this, {0, 0, -1, 0}, TCoordinatesKind::ckVector), m_Ambient(this),
@@ -12,6 +13,11 @@ TGLLightSource::TGLLightSource(TComponent *owner)
   m_Diffuse.InitializeColor(ColorWhite);
   SetVisible(false);
   ClearChanges(Changes());
+}
+
+TGLLightSource::~TGLLightSource() {
+  if (Scene())
+    Scene()->UnregisterLight(*this);
 }
 
 void TGLLightSource::PublishProperties(TPropertyPublisher &publisher) {

@@ -14,6 +14,8 @@ constexpr auto EnumNames(TLightStyle) { return MakeEnumNames("lsSpot", "lsOmni",
 class TGLLightSource : public TGLBaseSceneObject {
 public:
   explicit TGLLightSource(TComponent *owner);
+  // A light freed inside its scene (with its parent's children) gives its slot back.
+  ~TGLLightSource() override;
 
   void PublishProperties(TPropertyPublisher &publisher) override;
   // A light has no display list.

@@ -24,8 +24,10 @@ TGLStage::TGLStage(TComponent *owner) : TGLUpdateAbleComponent(owner) {
 TGLStage::~TGLStage() {
   SetState(TComponentStateFlag::csDestroying, true);
   TGLBaseSceneObject::ReleaseHandlesDeep(*m_ObjectsRoot, !CanReleaseHandles());
-  for (TGLStageViewer *viewer : m_Viewers)
+  for (TGLStageViewer *viewer : m_Viewers) {
+    viewer->m_Scene = nullptr;
     RemoveFreeNotification(viewer);
+  }
   m_Viewers.clear();
   m_SharedContext = HGLRC{};
   DestroyComponent(m_CamerasRoot);
@@ -107,6 +109,7 @@ void TGLStage::AddViewer(TGLStageViewer &viewer) {
   if (std::find(m_Viewers.begin(), m_Viewers.end(), &viewer) != m_Viewers.end())
     return;
   m_Viewers.push_back(&viewer);
+  viewer.m_Scene = this;
   FreeNotification(&viewer);
   // Every context of the process shares lists with the first one at creation, so the new
   // viewer's context already sees this scene's lists.
@@ -128,6 +131,7 @@ void TGLStage::RemoveViewer(TGLStageViewer &viewer) {
   }
   if (m_CurrentViewer == &viewer)
     m_CurrentViewer = nullptr;
+  viewer.m_Scene = nullptr;
   RemoveFreeNotification(&viewer);
 }
 

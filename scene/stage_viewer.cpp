@@ -248,8 +248,8 @@ void TGLStageViewer::ReleaseContext() {
 }
 
 void TGLStageViewer::LeaveScene() {
-  if (m_Camera && m_Camera->Scene())
-    m_Camera->Scene()->RemoveViewer(*this);
+  if (m_Scene)
+    m_Scene->RemoveViewer(*this);
 }
 
 void TGLStageViewer::Resized(int width, int height) {
@@ -282,8 +282,11 @@ void TGLStageViewer::Paint() {
 void TGLStageViewer::PaintFrame() {
   if (!m_Visible || m_Rendering || m_RenderingContext == HGLRC{})
     return;
-  if (m_Camera && m_Camera->Scene())
-    m_Camera->Scene()->AddViewer(*this);
+  TGLStage *scene = m_Camera ? m_Camera->Scene() : nullptr;
+  if (scene != m_Scene)
+    LeaveScene();
+  if (scene)
+    scene->AddViewer(*this);
   {
     TActivation activation(m_DC, m_RenderingContext);
     m_Rendering = true;

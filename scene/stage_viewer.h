@@ -30,6 +30,7 @@
 
 class TGLCamera;
 class TGLObjectEffect;
+class TGLStage;
 class TForm;
 
 enum class TContextOption : std::uint8_t { roDoubleBuffer, roRenderToWindow, roTwoSideLighting };
@@ -88,6 +89,8 @@ public:
   const TVector4 &EyeWorldPosition() const { return m_EyeWorldPosition; }
   std::vector<TGLObjectEffect *> &AfterEffects() { return m_AfterEffects; }
   bool InvalidatePending() const { return m_InvalidatePending; }
+  // The scene this viewer is registered with (its camera's, at the last paint), or none.
+  TGLStage *Scene() const { return m_Scene; }
   std::int32_t FrameCount() const { return m_FrameCount; }
   float MeasuredFrameRate() const { return m_MeasuredFrameRate; }
 
@@ -131,6 +134,9 @@ public:
   TNotifyEvent AfterRender;
 
 private:
+  // The scene sets m_Scene as it registers and forgets the viewer.
+  friend class TGLStage;
+
   // The window's messages.
   void *ChooseVisual(_XDisplay *display, int screen) override;
   void Created(_XDisplay *display, unsigned long window) override;
@@ -176,6 +182,9 @@ private:
   TDisplayOptions m_DisplayOptions;
   TContextOptions m_ContextOptions{TContextOption::roDoubleBuffer, TContextOption::roRenderToWindow};
   TGLCamera *m_Camera = nullptr;
+  // Kept apart from the camera's scene: the camera may leave its scene, or go, while the
+  // scene still holds this viewer.
+  TGLStage *m_Scene = nullptr;
   TGLFogEnvironment m_FogEnvironment;
   bool m_InvalidatePending = false;
   std::vector<TGLObjectEffect *> m_AfterEffects;

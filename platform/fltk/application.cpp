@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 TApplication *Application = nullptr;
 
@@ -142,6 +143,11 @@ void TApplication::Notification(TComponent *component, TOperation operation) {
 void TApplication::Run() {
   if (m_MainForm && !m_Terminated)
     m_MainForm->Show();
+  m_Running = true;
+  // Failures of the start-up are shown over the window they concern, which now runs.
+  for (const std::string &message : std::exchange(m_StartupErrors, {}))
+    if (!m_Terminated)
+      RunMessageBox(TMessageBoxKind::mbError, Cp1251ToUtf8(message));
   while (!m_Terminated)
     Fl::wait(kWaitForever);
   Fl::remove_idle(KeepLoopAwake, this);
@@ -164,6 +170,8 @@ void TApplication::HandleMessage() { Fl::wait(kWaitForever); }
 void TApplication::HandleException(TPersistent *sender, const std::exception &error) {
   if (OnException)
     OnException(sender, error);
+  else if (!m_Running && m_MainForm)
+    m_StartupErrors.push_back(ExceptionMessage(error));
   else
     ShowException(error);
 }

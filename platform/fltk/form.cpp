@@ -5,6 +5,7 @@
 #include "platform/fltk/form_window.h"
 #include "platform/fltk/protected_call.h"
 #include "platform/menus.h"
+#include "platform/properties.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -187,6 +188,18 @@ TForm::~TForm() {
 void TForm::SetCaption(const std::string &caption) {
   m_Caption = caption;
   m_Window->copy_label(Cp1251ToUtf8(caption).c_str());
+}
+
+void TForm::PublishProperties(TPropertyPublisher &publisher) {
+  TComponent::PublishProperties(publisher);
+  publisher.Property("Caption", this, &TForm::Caption, &TForm::SetCaption);
+  publisher.Property("Left", this, &TForm::Left, &TForm::SetLeft);
+  publisher.Property("Top", this, &TForm::Top, &TForm::SetTop);
+  publisher.Property("Width", this, &TForm::Width, &TForm::SetWidth);
+  publisher.Property("Height", this, &TForm::Height, &TForm::SetHeight);
+  publisher.Property("WindowState", this, &TForm::WindowState, &TForm::SetWindowState)
+      .Default(TWindowState::wsNormal);
+  publisher.Property("Color", this, &TForm::Color, &TForm::SetColor).Names(ColorNames).Default(clBtnFace);
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {

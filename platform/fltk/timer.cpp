@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/fltk/protected_call.h"
+#include "platform/properties.h"
 
 #include <FL/Fl.H>
 
@@ -26,6 +27,12 @@ void TTimer::SetInterval(uint32_t interval) {
     return;
   m_Interval = interval;
   UpdateTimer();
+}
+
+void TTimer::PublishProperties(TPropertyPublisher &publisher) {
+  TComponent::PublishProperties(publisher);
+  publisher.Property("Enabled", this, &TTimer::Enabled, &TTimer::SetEnabled).Default(true);
+  publisher.Property("Interval", this, &TTimer::Interval, &TTimer::SetInterval).Default(1000u);
 }
 
 uint32_t TTimer::EffectiveInterval() const {

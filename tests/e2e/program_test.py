@@ -80,14 +80,15 @@ def work_area():
 class Program:
     """The program under test; it must have ended by the end of the block."""
 
-    def __init__(self, path, x_driver):
+    def __init__(self, path, x_driver, cwd=None):
         self.path = path
         self.x_driver = x_driver
+        self.cwd = cwd
 
     def __enter__(self):
         # A file, not a pipe: a long sanitizer report must not block the program at exit.
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen([self.path], stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.process = subprocess.Popen([self.path], stdout=subprocess.DEVNULL, stderr=self.stderr, cwd=self.cwd)
         try:
             self.window = wait_for("the main window", lambda: visible_windows("^Form1$"), self.process)[0]
         except BaseException as error:
@@ -132,11 +133,93 @@ def check_window(titlefly, x_driver):
         maximized = lambda: all(s in window_property(program.window, "_NET_WM_STATE")
                                 for s in ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"))
         wait_for("the maximized state", maximized, program.process)
-        # The client area is plain button-face grey once the window has been painted.
+        # The viewer clears to black (the start-up adjustments set it), and the sky at the top of
+        # the client area stays clear whatever the camera does.
         _, _, width, height = expected
-        middle = [x_driver, "pixel", str(program.window), str(width // 2), str(height // 2)]
-        wait_for("the client area in button-face grey (212 208 200)",
-                 lambda: run(*middle).stdout.split() == ["212", "208", "200"], program.process)
+        top = [x_driver, "pixel", str(program.window), str(width // 2), str(MENU_BAR_HEIGHT + 2)]
+        wait_for(f"the top of the client area in the clear colour {CLEAR}",
+                 lambda: run(*top).stdout.split() == CLEAR, program.process)
+        program.close()
+        program.wait_for_exit()
+
+
+MENU_BAR_HEIGHT = 25
+# The viewer's clear colour once the program has started: black.
+CLEAR = ["0", "0", "0"]
+
+
+def child_windows(window):
+    """The direct child windows of window as (id, x, y, width, height), x and y relative to it."""
+    children = []
+    for line in run("xwininfo", "-children", "-id", str(window)).stdout.splitlines():
+        line = line.strip()
+        if not line.startswith("0x"):
+            continue
+        # 0x400007 (has no name): ()  783x513+0+25  +0+25
+        size, relative = line.split()[-2:]
+        width, _, rest = size.partition("x")
+        height, x, y = rest.replace("+", " +").replace("-", " -").split()
+        children.append((int(line.split()[0], 16), int(x), int(y), int(width), int(height)))
+    return children
+
+
+def viewer_window(program):
+    """The viewer, the one child window of the main window, when it is mapped; else None."""
+    children = child_windows(program.window)
+    check(len(children) <= 1, f"children of the main window: {children}")
+    if children and "IsViewable" in run("xwininfo", "-id", str(children[0][0])).stdout:
+        return children[0]
+    return None
+
+
+def pixel(x_driver, window, x, y):
+    return run(x_driver, "pixel", str(window), str(x), str(y)).stdout.split()
+
+
+def check_viewer_fills_client_area(program, x_driver):
+    """The viewer covers the main window below the menu bar and shows the clear colour along
+    its top edge, where the sky is."""
+    _, _, width, height = window_geometry(program.window)
+    expected = (0, MENU_BAR_HEIGHT, width, height - MENU_BAR_HEIGHT)
+    viewer = wait_for(f"the viewer mapped at {expected}", lambda: viewer_window(program), program.process)
+    wait_for(f"the viewer at {expected}, not {viewer[1:]}",
+             lambda: (viewer_window(program) or (0,))[1:] == expected, program.process)
+    viewer = viewer[0]
+    _, _, vw, vh = expected
+    for x, y in ((0, 0), (vw // 2, 0), (vw - 1, 0)):
+        wait_for(f"the viewer's clear colour {CLEAR} at {x}, {y}",
+                 lambda: pixel(x_driver, viewer, x, y) == CLEAR, program.process)
+
+
+def check_viewer(titlefly, x_driver):
+    with Program(titlefly, x_driver) as program:
+        check_viewer_fills_client_area(program, x_driver)
+        # Smaller, then larger than the first size: the viewer and its picture follow.
+        for width, height in ((640, 480), (1000, 900)):
+            result = run("xdotool", "windowsize", str(program.window), str(width), str(height))
+            check(result.returncode == 0, result.stderr)
+            wait_for(f"the main window at {width} x {height}",
+                     lambda: window_geometry(program.window)[2:] == (width, height), program.process)
+            check_viewer_fills_client_area(program, x_driver)
+        program.close()
+        program.wait_for_exit()
+
+
+def check_keys(titlefly, x_driver):
+    """Keys the program does not use leave its window and its viewer as they are."""
+    with Program(titlefly, x_driver) as program:
+        check_viewer_fills_client_area(program, x_driver)
+        point_at(program.window)
+        key("Escape", "Return", "space", "q", "Escape")
+        # The program handles its keys in order: once the About box that the next key opens is
+        # up, the keys before it have been handled.
+        key("alt+a")
+        box = wait_for("the About message", lambda: visible_windows("^titlefly$"), program.process)[0]
+        check(program.window in visible_windows("^Form1$"), "the main window closed")
+        point_at(box)
+        key("Escape")
+        wait_for("the message to close", lambda: not visible_windows("^titlefly$"), program.process)
+        check_viewer_fills_client_area(program, x_driver)
         program.close()
         program.wait_for_exit()
 
@@ -197,6 +280,26 @@ def check_about(titlefly, x_driver, how):
         program.wait_for_exit()
 
 
+def check_plays(titlefly, x_driver):
+    """Left alone, the program plays the whole animation and ends by itself."""
+    with Program(titlefly, x_driver) as program:
+        program.wait_for_exit()
+
+
+def check_no_floor_picture(titlefly, x_driver):
+    """Started where files/1.bmp is missing, the program says so over its window and still plays
+    to the end."""
+    with tempfile.TemporaryDirectory() as empty:
+        with Program(titlefly, x_driver, cwd=empty) as program:
+            box = wait_for("the error box", lambda: visible_windows("^titlefly$"), program.process)[0]
+            point_at(box)
+            key("ctrl+c")
+            shown = wait_for("the copied message", lambda: clipboard(x_driver), program.process)
+            check(shown.startswith("Could not open file: files\\1.bmp (GLTexture, line "), f"message {shown!r}")
+            key("Return")
+            program.wait_for_exit()
+
+
 def check_signal(titlefly, x_driver):
     # A termination signal ends the loop like a close, and the status says which signal it was.
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -234,7 +337,11 @@ def check_links(titlefly, x_driver):
 CHECKS = {
     "window": check_window,
     "about": check_about,
+    "plays": check_plays,
+    "no_floor_picture": check_no_floor_picture,
     "signal": check_signal,
+    "viewer": check_viewer,
+    "keys": check_keys,
     "no_display": check_no_display,
     "links": check_links,
 }

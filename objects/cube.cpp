@@ -1,0 +1,113 @@
+#include "objects/cube.h"
+
+#include "opengl/entry_points.h"
+#include "opengl/xopengl.h"
+#include "platform/filer.h"
+#include "platform/properties.h"
+
+#include <bit>
+#include <cmath>
+#include <string>
+
+using enum TCubePart;
+
+namespace {
+
+constexpr std::size_t kCubeSizeBytes = 12;
+
+void PutSingle(std::vector<uint8_t> &data, float value) {
+  const auto bits = std::bit_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8)
+    data.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+float GetSingle(const uint8_t *bytes) {
+  uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i)
+    bits = (bits << 8) | bytes[i];
+  return std::bit_cast<float>(bits);
+}
+
+} // namespace
+
+std::vector<TCubeFace> CubeFaces(float width, float height, float depth, TCubeParts parts, TNormalDirection normals) {
+  const float w = width * 0.5f, h = height * 0.5f, d = depth * 0.5f;
+  const float n = normals == TNormalDirection::ndOutside ? 1.0f : -1.0f;
+  // Each face is counter-clockwise seen from outside (for positive dimensions), and its
+  // texture runs 0 to 1 once across it.
+  const TCubeFace all[] = {
+      {cpFront, {0, 0, n}, {{{{1, 1}, {w, h, d}}, {{0, 1}, {-w, h, d}}, {{0, 0}, {-w, -h, d}}, {{1, 0}, {w, -h, d}}}}},
+      {cpBack, {0, 0, -n}, {{{{0, 1}, {w, h, -d}}, {{0, 0}, {w, -h, -d}}, {{1, 0}, {-w, -h, -d}}, {{1, 1}, {-w, h, -d}}}}},
+      {cpLeft, {-n, 0, 0}, {{{{1, 1}, {-w, h, d}}, {{0, 1}, {-w, h, -d}}, {{0, 0}, {-w, -h, -d}}, {{1, 0}, {-w, -h, d}}}}},
+      {cpRight, {n, 0, 0}, {{{{0, 1}, {w, h, d}}, {{0, 0}, {w, -h, d}}, {{1, 0}, {w, -h, -d}}, {{1, 1}, {w, h, -d}}}}},
+      {cpTop, {0, n, 0}, {{{{0, 1}, {-w, h, -d}}, {{0, 0}, {-w, h, d}}, {{1, 0}, {w, h, d}}, {{1, 1}, {w, h, -d}}}}},
+      {cpBottom, {0, -n, 0}, {{{{0, 0}, {-w, -h, -d}}, {{1, 0}, {w, -h, -d}}, {{1, 1}, {w, -h, d}}, {{0, 1}, {-w, -h, d}}}}},
+  };
+  std::vector<TCubeFace> faces;
+  for (const TCubeFace &face : all)
+    if (parts.Contains(face.Part))
+      faces.push_back(face);
+  return faces;
+}
+
+TCube::TCube(TComponent *owner) : TGLStageObject(owner) {}
+
+void TCube::Assign(const TPersistent *source) {
+  if (const auto *other = dynamic_cast<const TCube *>(source)) {
+    m_CubeWidth = other->m_CubeWidth;
+    m_CubeHeight = other->m_CubeHeight;
+    m_CubeDepth = other->m_CubeDepth;
+    m_Parts = other->m_Parts;
+    m_NormalDirection = other->m_NormalDirection;
+  }
+  TGLStageObject::Assign(source);
+}
+
+void TCube::DefineProperties(TFiler &filer) {
+  TGLStageObject::DefineProperties(filer);
+  filer.DefineBinaryProperty(
+      "CubeSize",
+      [this](std::span<const uint8_t> data) {
+        if (data.size() != kCubeSizeBytes)
+          throw EFilerError("A \"CubeSize\" value has " + std::to_string(kCubeSizeBytes) + " bytes, not " +
+                            std::to_string(data.size()));
+        // Stored as read: the object is being loaded, so nothing is reported.
+        m_CubeWidth = GetSingle(data.data());
+        m_CubeHeight = GetSingle(data.data() + 4);
+        m_CubeDepth = GetSingle(data.data() + 8);
+      },
+      [this](std::vector<uint8_t> &data) {
+        PutSingle(data, m_CubeWidth);
+        PutSingle(data, m_CubeHeight);
+        PutSingle(data, m_CubeDepth);
+      },
+      m_CubeWidth != 1 || m_CubeHeight != 1 || m_CubeDepth != 1);
+}
+
+void TCube::PublishProperties(TPropertyPublisher &publisher) {
+  TGLStageObject::PublishProperties(publisher);
+  using T = TCube;
+  // "CubeSize" carries the three dimensions.
+  publisher.Property("CubeWidth", this, &T::CubeWidth, &T::SetCubeWidth).Stored(false);
+  publisher.Property("CubeHeight", this, &T::CubeHeight, &T::SetCubeHeight).Stored(false);
+  publisher.Property("CubeDepth", this, &T::CubeDepth, &T::SetCubeDepth).Stored(false);
+  publisher.Property("NormalDirection", this, &T::NormalDirection, &T::SetNormalDirection)
+      .Default(TNormalDirection::ndOutside);
+  publisher.Property("Parts", this, &T::Parts, &T::SetParts).Default(TCubeParts::All());
+}
+
+TVector4 TCube::HalfExtents() {
+  return {std::fabs(m_CubeWidth) * 0.5f, std::fabs(m_CubeHeight) * 0.5f, std::fabs(m_CubeDepth) * 0.5f, 0};
+}
+
+void TCube::EmitGeometry(TRenderContextInfo &) {
+  GL.glBegin(GL_QUADS);
+  for (const TCubeFace &face : CubeFaces(m_CubeWidth, m_CubeHeight, m_CubeDepth, m_Parts, m_NormalDirection)) {
+    GL.glNormal3fv(face.Normal.data());
+    for (const TCubeCorner &corner : face.Corners) {
+      RoutedTexCoord2fv(corner.TexPoint.data());
+      GL.glVertex3fv(corner.Position.data());
+    }
+  }
+  GL.glEnd();
+}

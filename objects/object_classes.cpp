@@ -1,0 +1,10 @@
+#include "objects/object_classes.h"
+
+#include "objects/solid_classes.h"
+#include "objects/space_text.h"
+#include "platform/classregistry.h"
+
+void RegisterObjectClasses() {
+  RegisterClass<TSpaceText>();
+  RegisterSolidClasses();
+}

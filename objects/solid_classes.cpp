@@ -1,0 +1,10 @@
+#include "objects/solid_classes.h"
+
+#include "objects/cube.h"
+#include "objects/mesh.h"
+#include "platform/classregistry.h"
+
+void RegisterSolidClasses() {
+  RegisterClass<TCube>();
+  RegisterClass<TMesh>();
+}

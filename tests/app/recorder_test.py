@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""titlefly-record as a user runs it: the frames and ticks.csv of a whole run, the progress on
+standard error, a refused folder, a missing floor picture. Usage: recorder_test.py RECORDER
+FILES_FOLDER, where FILES_FOLDER holds files/1.bmp."""
+import csv
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def fail(message):
+    print(f"FAILED {message}")
+    sys.exit(1)
+
+
+def main():
+    recorder, with_files = sys.argv[1:3]
+    with tempfile.TemporaryDirectory() as out:
+        run = subprocess.run([recorder, out, "--size", "64x36", "--every", "100"], cwd=with_files,
+                             capture_output=True, text=True, timeout=600)
+        if run.returncode != 0:
+            fail(f"exit code {run.returncode}: {run.stderr}")
+        frames = sorted(name for name in os.listdir(out) if name.endswith(".png"))
+        if frames != ["frame-0100.png", "frame-0200.png", "frame-0300.png"]:
+            fail(f"frames {frames}")
+        with open(os.path.join(out, "ticks.csv"), newline="") as ticks:
+            rows = list(csv.DictReader(ticks))
+        if len(rows) != 308 or rows[-1]["counter"] != "250" or rows[-1]["timer"] != "Timer6":
+            fail(f"{len(rows)} rows, last {rows[-1] if rows else None}")
+        if rows[57]["mesh_visible"] != "1" or rows[56]["mesh_visible"] != "0":
+            fail("the mesh shows on the 58th tick")
+        if "308/308 ticks" not in run.stderr:
+            fail(f"progress {run.stderr!r}")
+
+    with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as empty:
+        run = subprocess.run([recorder, out, "--size", "32x18", "--every", "1000"], cwd=empty,
+                             capture_output=True, text=True, timeout=600)
+        if run.returncode != 0 or "Could not open file: files\\1.bmp" not in run.stderr:
+            fail(f"missing picture: code {run.returncode}, {run.stderr!r}")
+
+    run = subprocess.run([recorder, "/proc/titlefly-record-test"], capture_output=True, text=True, timeout=60)
+    lines = run.stderr.strip().splitlines()
+    if run.returncode != 2 or len(lines) != 1 or "cannot write" not in lines[0]:
+        fail(f"unwritable folder: code {run.returncode}, {run.stderr!r}")
+    run = subprocess.run([recorder, "x", "--size", "0x5"], capture_output=True, text=True, timeout=60)
+    if run.returncode != 2:
+        fail(f"bad size: code {run.returncode}")
+    print("ok")
+
+
+main()
