@@ -101,7 +101,7 @@ TEST(Lines, TheStripAndItsMarkersFollowTheProperties) {
     EXPECT_EQ(CountBetween(calls, "glBegin(GL_LINE_STRIP)", "glVertex3fv"), c.stripVertices);
     EXPECT_EQ(rec.Count("glColor4fv"), 0u) << "every vertex takes the line colour";
     EXPECT_EQ(rec.CallsTo("glColor3fv").front(), "glColor3fv([1, 1, 1])");
-    EXPECT_EQ(rec.CallsTo("glLineStipple"), std::vector<std::string>(c.axisCrosses, "glLineStipple(1, 0xcccc)"));
+    EXPECT_EQ(rec.CallsTo("glLineStipple"), std::vector<std::string>(c.axisCrosses, "glLineStipple(1, 52428)"));
     // The axis cross at each node is half a node long each way.
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "glVertex3f(0.5, 0, 0)"), static_cast<long>(c.axisCrosses));
     EXPECT_EQ(rec.Count("glPushAttrib"), rec.Count("glPopAttrib"));
@@ -125,9 +125,11 @@ TEST(Lines, NodeColoursBlendAlongTheSplineAndTheLastVertexTakesTheLastNodesColou
 
   lines.SetOptions({TLinesOption::loUseNodeColorForLines});
   lines.SetNodesAspect(TLineNodesAspect::lnaInvisible);
+  lines.SetSplineMode(TLineSplineMode::lsmCubicSpline);
+  lines.SetDivision(4);
   RecordingGL rec;
   const std::vector<std::string> calls = Emit(lines, rec);
-  EXPECT_EQ(CountBetween(calls, "glBegin(GL_LINE_STRIP)", "glColor4fv"), 31u);
+  EXPECT_EQ(CountBetween(calls, "glBegin(GL_LINE_STRIP)", "glColor4fv"), 9u);
   EXPECT_EQ(rec.CallsTo("glColor4fv").back(), "glColor4fv([0, 0, 1, 1])");
   EXPECT_EQ(rec.Count("glPushMatrix"), 0u) << "no markers";
 }

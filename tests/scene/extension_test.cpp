@@ -60,6 +60,8 @@ public:
 struct TExtensionFixture : TSceneFixture {
   TExtensionFixture() {
     RegisterExtensionClasses();
+    Camera.SetName("GLCamera1");
+    Viewer.SetName("Viewer1");
     Viewer.SetCamera(&Camera);
     Scene.AddViewer(Viewer);
   }
@@ -183,7 +185,7 @@ TDirectOpenGL &MarkingNode(TExtensionFixture &f, TGLBaseSceneObject *parent, int
 std::vector<std::string> MarksAfterProxy(const RecordingGL &rec) {
   std::vector<std::string> drawn = Drawn(rec);
   const auto proxyMatrix = std::find_if(drawn.begin(), drawn.end(),
-                                        [](const std::string &d) { return d.ends_with("5, 0, 0, 1]"); });
+                                        [](const std::string &d) { return d.ends_with("5, 0, 0, 1])"); });
   if (proxyMatrix == drawn.end())
     return {"the proxy was not drawn"};
   drawn.erase(drawn.begin(), proxyMatrix + 1);
@@ -308,18 +310,9 @@ TEST(ProxyObject, MalformedDescriptionsAreRefusedNamingTheLine) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.property);
-    const std::string text = std::string("object Form1: TComponent
-  object GLStage1: TGLStage
-    object X1: ") +
-                             c.object + "
-      " + c.property +
-                             "
-    end
-  end
-  object Viewer1: TGLStageViewer
-  end
-end
-";
+    const std::string text = std::string("object Form1: TComponent\n  object GLStage1: TGLStage\n    object X1: ") +
+                             c.object + "\n      " + c.property +
+                             "\n    end\n  end\n  object Viewer1: TGLStageViewer\n  end\nend\n";
     const std::string message = ReadError(text);
     EXPECT_TRUE(message.starts_with(c.message)) << message;
   }
