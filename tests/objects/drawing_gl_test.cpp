@@ -54,10 +54,10 @@ struct TDrawingScene {
   TDrawingScene() {
     RegisterSceneClasses();
     RegisterDrawingClasses();
+    Scene.CamerasRoot().AttachChild(&Camera);
     Viewer.SetBackgroundColor(0x000000);
     Viewer.SetCamera(&Camera);
     Viewer.AttachOffscreen(kSize, kSize);
-    Scene.CamerasRoot().AttachChild(&Camera);
     Camera.Position().SetPointXYZ(0, 0, 10);
   }
   ~TDrawingScene() {
@@ -97,7 +97,7 @@ struct TDrawingScene {
   }
 
   // Pixels whose channels differ by more than 48 from the reference are counted; up to 1 in
-  // 50 may (edges of lines and polygons are where rasterisers round differently).
+  // 200 may (edges of lines and polygons are where rasterisers round differently).
   void ExpectLooksLike(const std::string &reference) {
     const std::string path = std::string(TITLEFLY_SOURCE_DIR) + "/tests/objects/references/" + reference;
     if (const char *update = std::getenv("TITLEFLY_UPDATE_REFERENCES"); update && std::string(update) == "1") {
@@ -118,7 +118,7 @@ struct TDrawingScene {
           ++differing;
           break;
         }
-    EXPECT_LE(differing, kSize * kSize / 50) << "the frame differs from " << reference;
+    EXPECT_LE(differing, kSize * kSize / 200) << "the frame differs from " << reference;
   }
 
   std::unique_ptr<TComponent> Root = std::make_unique<TComponent>(nullptr);
@@ -181,9 +181,10 @@ TEST_F(Polygon, EachPartIsTheOutlineTessellatedWithTextureCoordinates) {
     EXPECT_EQ(Triangles(rec), c.triangles);
     const std::vector<std::string> texCoords = rec.CallsTo("glTexCoord2f");
     ASSERT_EQ(texCoords.size(), rec.Count("glVertex3fv"));
-    if (c.mode == TLineSplineMode::lsmLines)
+    if (c.mode == TLineSplineMode::lsmLines) {
       for (const char *corner : {"glTexCoord2f(0, 0)", "glTexCoord2f(1, 0)", "glTexCoord2f(1, 1)", "glTexCoord2f(0, 1)"})
         EXPECT_NE(std::find(texCoords.begin(), texCoords.end(), corner), texCoords.end()) << corner;
+    }
   }
 }
 

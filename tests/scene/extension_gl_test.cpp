@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kSize = 64;
 
 // An unlit green square drawn by application code over a black background.
 struct TDirectScene : TSceneFixture {
