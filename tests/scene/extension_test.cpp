@@ -97,7 +97,7 @@ std::string ReadError(const std::string &text) {
 } // namespace
 
 TEST(BehavioursAndEffects, TravelThroughADescriptionByClassAndName) {
-  TExtensionFixture f;
+  TSceneFixture f; // no viewer: one read back would open a window
   f.Root->SetName("Form1");
   f.Scene.SetName("GLStage1");
   auto &quad = f.Add<TTestQuad>();
@@ -264,7 +264,8 @@ TEST(ProxyObject, AProxyInsideItsOwnMasterDrawsTheMasterOnce) {
 }
 
 TEST(ProxyObject, WrittenAndReadBackWithItsMasterAndOptions) {
-  TExtensionFixture f;
+  TSceneFixture f; // no viewer: one read back would open a window
+  RegisterExtensionClasses();
   f.Root->SetName("Form1");
   f.Scene.SetName("GLStage1");
   auto &master = f.Add<TTestQuad>();
@@ -303,7 +304,7 @@ TEST(ProxyObject, MalformedDescriptionsAreRefusedNamingTheLine) {
   const Case cases[] = {
       {"TGLProxyObject", "ProxyOptions = [pooMaterials]", "Line 4: unknown value pooMaterials for ProxyOptions"},
       {"TGLProxyObject", "MasterObject = Nowhere", "Line 4: component Nowhere named by MasterObject does not exist"},
-      {"TGLProxyObject", "MasterObject = Viewer1", "Line 4: MasterObject needs a TGLBaseSceneObject"},
+      {"TGLProxyObject", "MasterObject = GLStage1", "Line 4: MasterObject needs a TGLBaseSceneObject"},
       {"TGLProxyObject", "Material.Texture.Disabled = False", "Line 4: unknown property Material"},
       {"TDirectOpenGL", "UseBuildList = 1", "Line 4: expected True or False for UseBuildList"},
       {"TDirectOpenGL", "OnRender = Form1Render", "Line 4: unknown property OnRender"},
@@ -312,7 +313,7 @@ TEST(ProxyObject, MalformedDescriptionsAreRefusedNamingTheLine) {
     SCOPED_TRACE(c.property);
     const std::string text = std::string("object Form1: TComponent\n  object GLStage1: TGLStage\n    object X1: ") +
                              c.object + "\n      " + c.property +
-                             "\n    end\n  end\n  object Viewer1: TGLStageViewer\n  end\nend\n";
+                             "\n    end\n  end\nend\n";
     const std::string message = ReadError(text);
     EXPECT_TRUE(message.starts_with(c.message)) << message;
   }
