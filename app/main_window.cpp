@@ -4,7 +4,6 @@
 #include "navigation/navigator.h"
 #include "objects/cube.h"
 #include "objects/mesh.h"
-#include "objects/object_classes.h"
 #include "objects/space_text.h"
 #include "platform/application.h"
 #include "platform/classregistry.h"
@@ -15,7 +14,7 @@
 #include "platform/timer.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
-#include "scene/scene_classes.h"
+#include "scene/engine_classes.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
 
@@ -38,8 +37,7 @@ template <class T> T *Named(TComponent &form, const char *name) {
 } // namespace
 
 void RegisterMainWindowClasses() {
-  RegisterSceneClasses();
-  RegisterObjectClasses();
+  RegisterEngineClasses();
   RegisterNavigationClasses();
   RegisterClass<TTimer>();
   RegisterClass<TForm1>();

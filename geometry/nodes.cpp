@@ -49,11 +49,7 @@ void TGLNode::SetCoordinate(int index, float value) {
 TGLNodes::TGLNodes(TPersistent *owner, TItemFactory factory)
     : TCollection(owner, std::move(factory)), m_OwnerComponent(dynamic_cast<TGLUpdateAbleComponent *>(owner)) {}
 
-void TGLNodes::EndUpdate() {
-  TCollection::EndUpdate();
-  if (UpdateCount() == 0)
-    NodesChanged();
-}
+void TGLNodes::Update(TCollectionItem *) { NodesChanged(); }
 
 void TGLNodes::NodesChanged() {
   if (UpdateCount() == 0 && m_OwnerComponent)

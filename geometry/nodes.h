@@ -1,9 +1,9 @@
 // The outline of a polygon or line object: an owned collection of X, Y, Z points.
 //
 // TGLNodes is owned by its scene object (the collection's owner) and owns its TGLNode items.
-// Setting a coordinate of a node calls NodesChanged, which, outside BeginUpdate/EndUpdate
-// brackets, signals the owning component (SignalChange with the collection as sender); an
-// EndUpdate that closes the last bracket signals once.
+// Setting a coordinate of a node, and adding, deleting or clearing nodes, call NodesChanged,
+// which, outside BeginUpdate/EndUpdate brackets, signals the owning component (SignalChange
+// with the collection as sender); an EndUpdate that closes the last bracket signals once.
 //
 // RenderTessellated draws the outline as one filled polygon through the GLU tessellator of the
 // entry-point table, optionally smoothed by a cubic spline through the nodes. It needs a
@@ -51,7 +51,6 @@ public:
   // Items are TGLNode unless the factory makes a class derived from it.
   explicit TGLNodes(TPersistent *owner, TItemFactory factory = ItemFactory<TGLNode>());
 
-  void EndUpdate() override;
   // Signals the owning component, unless an update bracket is open or the owner is not one.
   virtual void NodesChanged();
 
@@ -68,6 +67,11 @@ public:
   // A tessellation error raises a failed assertion "<number>: <GLU's text>" once the polygon
   // is finished.
   void RenderTessellated(bool textured, const TVector3 *normal, int divisions, bool reversed) const;
+
+protected:
+  // Adding, deleting or clearing nodes changes the outline as much as moving one does; the
+  // collection calls this outside update brackets and once when the last bracket closes.
+  void Update(TCollectionItem *item) override;
 
 private:
   TGLUpdateAbleComponent *m_OwnerComponent;

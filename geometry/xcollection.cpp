@@ -48,7 +48,7 @@ const TXCollectionItemClass &TXCollectionItem::ItemClass() const { return Static
 
 void TXCollectionItem::Assign(const TPersistent *source) {
   if (const auto *item = dynamic_cast<const TXCollectionItem *>(source))
-    SetName(item->m_Name);
+    SetName(item->Name());
   else
     TPersistent::Assign(source);
 }
@@ -62,7 +62,7 @@ void TXCollectionItem::SetName(const std::string &name) { m_Name = name; }
 
 void TXCollectionItem::WriteItem(TValueWriter &writer) {
   writer.WriteInteger(0);
-  writer.WriteString(m_Name);
+  writer.WriteString(Name());
 }
 
 void TXCollectionItem::ReadItem(TValueReader &reader) {
@@ -184,6 +184,10 @@ void TXCollection::ReadCollection(TValueReader &reader) {
       itemClass = classes[static_cast<std::size_t>(index)];
     }
     Assert(static_cast<bool>(itemClass->Create), "Class " + itemClass->ClassName + " cannot be created", Unit,
+           __LINE__);
+    // A stream must not put into a collection what the collection refuses (a behaviour among
+    // effects, a second single-instance item).
+    Assert(AcceptsClass(*itemClass), "Class " + itemClass->ClassName + " is not accepted by " + ClassName(), Unit,
            __LINE__);
     TXCollectionItem *item = itemClass->Create(this);
     try {

@@ -5,6 +5,9 @@
 // collection deletes it on Clear and in its own destructor, and deleting an item earlier
 // takes it out of the list. The collection's owner (a scene object) is not owned.
 //
+// An item is named after its class's DisplayName, however it is made (Add, or constructed
+// with its collection), until SetName or streaming gives it a name of its own.
+//
 // An item class describes itself with a TXCollectionItemClass (name, class-level answers,
 // factory, parent class), built once by XCollectionItemClassOf. A class takes part with two
 // lines and the class-level DisplayName it must provide:
@@ -28,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -58,7 +62,8 @@ public:
   void Assign(const TPersistent *source) override;
   void PublishProperties(TPropertyPublisher &publisher) override;
 
-  const std::string &Name() const { return m_Name; }
+  // The class's DisplayName until a name is set.
+  const std::string &Name() const { return m_Name ? *m_Name : ItemClass().DisplayName; }
   virtual void SetName(const std::string &name);
   // Writes the format version 0 and the Name; derived classes write their data after these.
   virtual void WriteItem(TValueWriter &writer);
@@ -79,7 +84,9 @@ public:
 private:
   friend class TXCollection;
   TXCollection *m_Owner;
-  std::string m_Name;
+  // Empty until set: the class a constructor runs for is not yet the item's own class, so the
+  // default name is looked up when it is read.
+  std::optional<std::string> m_Name;
 };
 
 class TXCollection : public TPersistent {
@@ -95,11 +102,7 @@ public:
   int Count() const { return static_cast<int>(m_Items.size()); }
   TXCollectionItem &Items(int index) const { return *m_Items.at(index); }
   // Makes an item of class T owned by this collection, named after its DisplayName.
-  template <class T> T &Add() {
-    auto *item = new T(this);
-    item->SetName(T::DisplayName());
-    return *item;
-  }
+  template <class T> T &Add() { return *new T(this); }
   // Detaches and deletes every item.
   void Clear();
 
@@ -112,8 +115,8 @@ public:
 
   // Count, then per item its class (name on first use, then index) and its data.
   void WriteCollection(TValueWriter &writer) const;
-  // Clear, then what WriteCollection wrote. An unknown class name is a failed assertion;
-  // the items read before it stay.
+  // Clear, then what WriteCollection wrote. An unknown class name, or a class AcceptsClass
+  // refuses, is a failed assertion; the items read before it stay.
   void ReadCollection(TValueReader &reader);
 
 private:

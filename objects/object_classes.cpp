@@ -1,5 +1,7 @@
 #include "objects/object_classes.h"
 
+#include "objects/drawing_classes.h"
+#include "objects/primitive_classes.h"
 #include "objects/solid_classes.h"
 #include "objects/space_text.h"
 #include "platform/classregistry.h"
@@ -7,4 +9,6 @@
 void RegisterObjectClasses() {
   RegisterClass<TSpaceText>();
   RegisterSolidClasses();
+  RegisterPrimitiveClasses();
+  RegisterDrawingClasses();
 }

@@ -3,6 +3,7 @@
 #include "platform/classregistry.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
+#include "scene/extension_classes.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"
 #include "scene/stage_object.h"
@@ -19,4 +20,5 @@ void RegisterSceneClasses() {
   RegisterClass<TGLStage>();
   RegisterClass<TGLStageViewer>();
   RegisterBehaviourClasses();
+  RegisterExtensionClasses();
 }

@@ -112,6 +112,17 @@ TEST_F(XCollection, MalformedStreamsAreFailedAssertionsAndKeepTheItemsBefore) {
   }
 }
 
+TEST_F(XCollection, AnItemIsNamedAfterItsClassHoweverItIsMade) {
+  TXCollection collection(nullptr);
+  auto *direct = new TSingleChild(&collection); // owned by the collection from here
+  TItemB alone(nullptr);
+  EXPECT_EQ(direct->Name(), "Single child");
+  EXPECT_EQ(alone.Name(), "Item B");
+  EXPECT_EQ(collection.Add<TItemA>().Name(), "Item A");
+  direct->SetName("");
+  EXPECT_EQ(direct->Name(), ""); // a name of its own, even an empty one
+}
+
 TEST_F(XCollection, DestroyingAnItemTakesItOutAndClearDestroysAll) {
   TXCollection collection(nullptr);
   auto *first = &collection.Add<TItemA>();

@@ -1,0 +1,10 @@
+#include "objects/drawing_classes.h"
+
+#include "objects/lines.h"
+#include "objects/polygon.h"
+#include "platform/classregistry.h"
+
+void RegisterDrawingClasses() {
+  RegisterClass<TLines>();
+  RegisterClass<TPolygon>();
+}

@@ -1,0 +1,80 @@
+#include "scene/proxy_object.h"
+
+#include "platform/properties.h"
+#include "scene/behaviours.h"
+#include "scene/stage.h"
+
+namespace {
+
+// Holds a flag set for the lifetime of a scope, also when the scope is left by an exception.
+class TFlagScope {
+public:
+  explicit TFlagScope(bool &flag) : m_Flag(flag) { m_Flag = true; }
+  ~TFlagScope() { m_Flag = false; }
+  TFlagScope(const TFlagScope &) = delete;
+  TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+  bool &m_Flag;
+};
+
+} // namespace
+
+TGLProxyObject::TGLProxyObject(TComponent *owner) : TGLBaseSceneObject(owner) {}
+
+TGLProxyObject::~TGLProxyObject() { SetMasterObject(nullptr); }
+
+void TGLProxyObject::Notification(TComponent *component, TOperation operation) {
+  if (operation == TOperation::opRemove && component == m_MasterObject)
+    SetMasterObject(nullptr);
+  MarkStructureChanged();
+  TGLBaseSceneObject::Notification(component, operation);
+}
+
+void TGLProxyObject::Assign(const TPersistent *source) {
+  if (const auto *other = dynamic_cast<const TGLProxyObject *>(source))
+    SetMasterObject(other->m_MasterObject);
+  TGLBaseSceneObject::Assign(source);
+}
+
+void TGLProxyObject::PublishProperties(TPropertyPublisher &publisher) {
+  TGLBaseSceneObject::PublishProperties(publisher);
+  using T = TGLProxyObject;
+  publisher.Property("MasterObject", this, &T::MasterObject, &T::SetMasterObject);
+  publisher.Property("ProxyOptions", this, &T::ProxyOptions, &T::SetProxyOptions)
+      .Default({TGLProxyObjectOption::pooEffects, TGLProxyObjectOption::pooObjects});
+  PublishPlacement(publisher);
+}
+
+void TGLProxyObject::SetMasterObject(TGLBaseSceneObject *master) {
+  if (master == m_MasterObject)
+    return;
+  if (m_MasterObject)
+    RemoveFreeNotification(m_MasterObject);
+  m_MasterObject = master;
+  if (m_MasterObject)
+    FreeNotification(m_MasterObject);
+  MarkStructureChanged();
+}
+
+void TGLProxyObject::SetProxyOptions(TGLProxyObjectOptions options) {
+  if (options == m_ProxyOptions)
+    return;
+  m_ProxyOptions = options;
+  MarkStructureChanged();
+}
+
+void TGLProxyObject::DrawContents(TRenderContextInfo &rci) {
+  // A proxy inside its own master would draw itself without end.
+  TGLBaseSceneObject *master = m_DrawingMaster ? nullptr : m_MasterObject;
+  const bool masterEffects =
+      master && m_ProxyOptions.Contains(TGLProxyObjectOption::pooEffects) && master->Effects().Count() > 0;
+  if (master && m_ProxyOptions.Contains(TGLProxyObjectOption::pooObjects)) {
+    TFlagScope drawing(m_DrawingMaster);
+    master->DrawContents(rci);
+  }
+  if (ChildCount() > 0)
+    DrawChildren(0, ChildCount() - 1, rci);
+  if (masterEffects)
+    master->Effects().RenderPostEffects(Scene() ? Scene()->CurrentViewer() : nullptr, rci);
+}
