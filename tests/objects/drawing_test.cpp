@@ -164,7 +164,7 @@ TEST(Lines, CubeAndDodecahedronMarkersTakeTheNodesColourAndSize) {
   std::vector<std::string> calls = Emit(lines, rec);
   EXPECT_EQ(rec.CallsTo("glColor3f"), (std::vector<std::string>{"glColor3f(0, 0, 1)", "glColor3f(1, 0, 0)"}));
   EXPECT_EQ(rec.CallsTo("glTranslatef").back(), "glTranslatef(2, 0, 0)");
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "glVertex3fv([1, -1, -1])"), calls.end()) << "a cube of side 2";
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "glVertex3f(1, -1, -1)"), calls.end()) << "a cube of side 2";
 
   lines.SetNodesAspect(TLineNodesAspect::lnaDodecahedron);
   calls = Emit(lines, rec);
