@@ -3,6 +3,7 @@
 # target for a bounded time:
 #
 #   tools/fuzz.sh [seconds per target, default 60]
+#   tools/fuzz.sh replay      only build and replay the corpora (what CI runs: no chance in it)
 #
 # Needs clang. Inputs that crash, leak or run slowly are left in build-fuzz/findings/<target>/
 # and make the script fail; a new case worth keeping goes into the target's corpus folder,
@@ -22,8 +23,12 @@ run() {
   local target=$1 corpus=$2
   local work=$build/corpus/$target findings=$build/findings/$target
   mkdir -p "$work" "$findings"
-  echo "== $target: replay $corpus, then fuzz for $seconds s"
+  echo "== $target: replay $corpus"
   "$build/tests/fuzz/$3/${target}_fuzzer" -runs=0 "$corpus"
+  if [ "$seconds" = replay ]; then
+    return
+  fi
+  echo "== $target: fuzz for $seconds s"
   "$build/tests/fuzz/$3/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$corpus"
 }

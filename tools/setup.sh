@@ -38,7 +38,12 @@ install_packages() {
 }
 
 build() {
-  cmake -S "$root" -B "$build" "$@"
+  # ccache (installed with the packages) keeps rebuilds of unchanged files cheap.
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$root" -B "$build" "${launcher[@]}" "$@"
   cmake --build "$build" -j "$jobs"
 }
 
