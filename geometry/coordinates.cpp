@@ -1,6 +1,7 @@
 #include "geometry/coordinates.h"
 
 #include "geometry/vector_math.h"
+#include "platform/binary_singles.h"
 #include "platform/exception.h"
 #include "platform/filer.h"
 #include "platform/properties.h"
@@ -15,19 +16,6 @@ namespace {
 
 constexpr const char *kUnit = "GLMisc";
 constexpr std::size_t kBinarySize = 16;
-
-void PutSingle(std::vector<uint8_t> &data, float value) {
-  const auto bits = std::bit_cast<uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8)
-    data.push_back(static_cast<uint8_t>(bits >> shift));
-}
-
-float GetSingle(const uint8_t *bytes) {
-  uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i)
-    bits = (bits << 8) | bytes[i];
-  return std::bit_cast<float>(bits);
-}
 
 } // namespace
 
@@ -51,11 +39,11 @@ void TGLCoordinates::DefineProperties(TFiler &filer) {
                             std::to_string(data.size()));
         // Read as stored: no report, and W is not forced by the kind.
         for (int i = 0; i < 4; ++i)
-          m_Values[i] = GetSingle(data.data() + 4 * i);
+          m_Values[i] = ReadSingle(data.data() + 4 * i);
       },
       [this](std::vector<uint8_t> &data) {
         for (float value : m_Values)
-          PutSingle(data, value);
+          AppendSingle(data, value);
       },
       !SameBits4(m_Values, m_Defaults));
 }

@@ -1,5 +1,6 @@
 #include "materials/color.h"
 
+#include "platform/binary_singles.h"
 #include "platform/filer.h"
 #include "platform/properties.h"
 
@@ -29,19 +30,12 @@ void TGLColor::DefineProperties(TFiler &filer) {
           throw EFilerError("A \"Color\" value has " + std::to_string(kBinarySize) + " bytes, not " +
                             std::to_string(data.size()));
         // Read as stored, without a report: the reader is building the owner.
-        for (int i = 0; i < 4; ++i) {
-          std::uint32_t bits = 0;
-          for (int byte = 3; byte >= 0; --byte)
-            bits = bits << 8 | data[4 * i + byte];
-          m_ColorVector[i] = std::bit_cast<float>(bits);
-        }
+        for (int i = 0; i < 4; ++i)
+          m_ColorVector[i] = ReadSingle(&data[4 * static_cast<std::size_t>(i)]);
       },
       [this](std::vector<std::uint8_t> &data) {
-        for (float value : m_ColorVector) {
-          const auto bits = std::bit_cast<std::uint32_t>(value);
-          for (int shift = 0; shift < 32; shift += 8)
-            data.push_back(static_cast<std::uint8_t>(bits >> shift));
-        }
+        for (float value : m_ColorVector)
+          AppendSingle(data, value);
       },
       !SameColor(m_ColorVector, m_InitialColor));
 }

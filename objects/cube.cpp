@@ -2,6 +2,7 @@
 
 #include "opengl/entry_points.h"
 #include "opengl/xopengl.h"
+#include "platform/binary_singles.h"
 #include "platform/filer.h"
 #include "platform/properties.h"
 
@@ -14,19 +15,6 @@ using enum TCubePart;
 namespace {
 
 constexpr std::size_t kCubeSizeBytes = 12;
-
-void PutSingle(std::vector<uint8_t> &data, float value) {
-  const auto bits = std::bit_cast<uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8)
-    data.push_back(static_cast<uint8_t>(bits >> shift));
-}
-
-float GetSingle(const uint8_t *bytes) {
-  uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i)
-    bits = (bits << 8) | bytes[i];
-  return std::bit_cast<float>(bits);
-}
 
 } // namespace
 
@@ -72,14 +60,14 @@ void TCube::DefineProperties(TFiler &filer) {
           throw EFilerError("A \"CubeSize\" value has " + std::to_string(kCubeSizeBytes) + " bytes, not " +
                             std::to_string(data.size()));
         // Stored as read: the object is being loaded, so nothing is reported.
-        m_CubeWidth = GetSingle(data.data());
-        m_CubeHeight = GetSingle(data.data() + 4);
-        m_CubeDepth = GetSingle(data.data() + 8);
+        m_CubeWidth = ReadSingle(data.data());
+        m_CubeHeight = ReadSingle(data.data() + 4);
+        m_CubeDepth = ReadSingle(data.data() + 8);
       },
       [this](std::vector<uint8_t> &data) {
-        PutSingle(data, m_CubeWidth);
-        PutSingle(data, m_CubeHeight);
-        PutSingle(data, m_CubeDepth);
+        AppendSingle(data, m_CubeWidth);
+        AppendSingle(data, m_CubeHeight);
+        AppendSingle(data, m_CubeDepth);
       },
       m_CubeWidth != 1 || m_CubeHeight != 1 || m_CubeDepth != 1);
 }

@@ -2,6 +2,7 @@
 
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
+#include "platform/binary_singles.h"
 #include "platform/filer.h"
 #include "platform/properties.h"
 
@@ -14,19 +15,6 @@ using enum TFrustrumPart;
 namespace {
 
 constexpr std::size_t kSizeBytes = 16;
-
-void PutSingle(std::vector<std::uint8_t> &data, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8)
-    data.push_back(static_cast<std::uint8_t>(bits >> shift));
-}
-
-float GetSingle(const std::uint8_t *bytes) {
-  std::uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i)
-    bits = (bits << 8) | bytes[i];
-  return std::bit_cast<float>(bits);
-}
 
 } // namespace
 
@@ -103,15 +91,15 @@ void TFrustrum::DefineProperties(TFiler &filer) {
           throw EFilerError("A \"FrustrumSize\" value has " + std::to_string(kSizeBytes) + " bytes, not " +
                             std::to_string(data.size()));
         // Stored as written, without the setters' rules.
-        m_ApexHeight = GetSingle(data.data());
-        m_BaseDepth = GetSingle(data.data() + 4);
-        m_BaseWidth = GetSingle(data.data() + 8);
-        m_Height = GetSingle(data.data() + 12);
+        m_ApexHeight = ReadSingle(data.data());
+        m_BaseDepth = ReadSingle(data.data() + 4);
+        m_BaseWidth = ReadSingle(data.data() + 8);
+        m_Height = ReadSingle(data.data() + 12);
         MarkStructureChanged();
       },
       [this](std::vector<std::uint8_t> &data) {
         for (float value : {m_ApexHeight, m_BaseDepth, m_BaseWidth, m_Height})
-          PutSingle(data, value);
+          AppendSingle(data, value);
       },
       m_ApexHeight != 1 || m_BaseDepth != 1 || m_BaseWidth != 1 || m_Height != 0.5f);
 }
