@@ -80,14 +80,13 @@ TOptions ParseOptions(int argc, char **argv) {
   return options;
 }
 
-// The viewer's last frame, top row first, as a 24-bit picture.
-TBitmap ReadFrame(TGLStageViewer &viewer, int width, int height) {
+// The viewer's last frame into bitmap, top row first, 24 bits a pixel.
+void ReadFrame(TGLStageViewer &viewer, int width, int height, TBitmap &bitmap) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
   ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
   GL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
   GL.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   DeactivateRenderingContext();
-  TBitmap bitmap;
   bitmap.SetSize(width, height);
   for (int row = 0; row < height; ++row) {
     // OpenGL's first row is the bottom one; the picture's pixels are blue, green, red.
@@ -99,7 +98,6 @@ TBitmap ReadFrame(TGLStageViewer &viewer, int width, int height) {
       target[3 * x + 2] = source[4 * x];
     }
   }
-  return bitmap;
 }
 
 } // namespace
@@ -125,7 +123,7 @@ int main(int argc, char **argv) {
   try {
     viewer->AttachOffscreen(options.Width, options.Height);
     viewer->PaintFrame();
-    picture = ReadFrame(*viewer, options.Width, options.Height);
+    ReadFrame(*viewer, options.Width, options.Height, picture);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "gallery: %s\n", error.what());
     return 1;
