@@ -44,13 +44,13 @@ int Lines(const std::string &text) { return static_cast<int>(std::count(text.beg
 TEST(Gallery, DrawsItsSceneToAPictureOfTheAskedSize) {
   const std::string output = ::testing::TempDir() + "gallery-test.png";
   std::filesystem::remove(output);
-  const TRun run = RunGallery(Quoted(TITLEFLY_GALLERY_SCENE) + " " + Quoted(output) + " --size 320x180");
+  const TRun run = RunGallery(Quoted(TITLEFLY_GALLERY_SCENE) + " " + Quoted(output) + " --size 800x450");
   ASSERT_EQ(run.Status, 0) << run.Errors;
   EXPECT_EQ(run.Errors, "");
   TBitmap picture;
   picture.LoadFromFile(output);
-  ASSERT_EQ(picture.Width(), 320);
-  ASSERT_EQ(picture.Height(), 180);
+  ASSERT_EQ(picture.Width(), 800);
+  ASSERT_EQ(picture.Height(), 450);
   // Not blank: the background and a good many colours of lit objects.
   std::set<std::tuple<int, int, int>> colours;
   int background = 0;
@@ -64,8 +64,8 @@ TEST(Gallery, DrawsItsSceneToAPictureOfTheAskedSize) {
     }
   }
   EXPECT_GT(colours.size(), 100u);
-  EXPECT_LT(background, 320 * 180 * 9 / 10);
-  EXPECT_GT(background, 320 * 180 / 4);
+  EXPECT_LT(background, 800 * 450 * 9 / 10);
+  EXPECT_GT(background, 800 * 450 / 4);
 }
 
 TEST(Gallery, RefusesBadInputWithOneLineAndStatusTwo) {

@@ -9,7 +9,7 @@ struct TSceneObjectRow {
   const char *ClassName;
   // Property lines for the object's block; each line ends with '\n'.
   const char *Properties;
-  // Draws visible geometry in front of a camera 6 units away on +z looking at the origin.
+  // Draws visible geometry in front of a camera 12 units away on +z looking at the origin.
   bool Draws;
 };
 
@@ -25,7 +25,7 @@ inline constexpr TSceneObjectRow kSceneObjectRows[] = {
     {"TDirectOpenGL", "UseBuildList = True\n", false},
     {"TSpaceText", "Text = 'Ab'\nExtrusion = 0.25\nFont.Name = 'DejaVu Sans'\nFont.Style = [fsBold]\n", true},
     {"TCube", "Parts = [cpTop, cpFront, cpLeft]\nTurnAngle = 30\nPitchAngle = 20\n", true},
-    {"TMesh", "Mode = mmTriangles\nVertexMode = vmVN\n", false},
+    {"TMesh", "Mode = mmTriangles\nVertexMode = vmVN\n", true},
     {"TLines",
      "LineWidth = 3\nNodesAspect = lnaCube\nSplineMode = lsmCubicSpline\nDivision = 6\n"
      "Nodes = <\n  item\n    X = -1\n    Y = -1\n  end\n  item\n    Y = 1\n  end\n  item\n    X = 1\n    Y = -1\n  end>\n",
@@ -49,7 +49,7 @@ inline constexpr TSceneObjectRow kSceneObjectRows[] = {
     {"TArrowLine", "Parts = [alLine, alTopArrow, alBottomArrow]\nHeadStackingStyle = ahssCentered\n", true},
 };
 
-// A stage holding a light, a camera 6 units away on +z looking at the origin, a hidden cube
+// A stage holding a light, a camera 12 units away on +z looking at the origin, a hidden cube
 // (the proxy's master) and the row's object, named Subject.
 inline std::string SceneObjectDescription(const TSceneObjectRow &row) {
   std::string text = "object Stage: TGLStage\n"
@@ -61,7 +61,7 @@ inline std::string SceneObjectDescription(const TSceneObjectRow &row) {
                      "  end\n"
                      "  object Camera: TGLCamera\n"
                      "    FocalLength = 50\n"
-                     "    Position.Z = 6\n"
+                     "    Position.Z = 12\n"
                      "    Direction.Z = -1\n"
                      "  end\n"
                      "  object Master: TCube\n"
