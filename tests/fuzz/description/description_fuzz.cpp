@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the description reader. Whatever it accepts must write back and read
 // again to the same text; whatever it refuses must be refused with an exception, never a crash,
-// a leak or an unbounded allocation.
+// a leak or an unbounded allocation. The sample classes and every engine class are known.
 #include "platform/description.h"
+#include "scene/engine_classes.h"
 #include "tests/platform/sample_classes.h"
 #include "tests/platform/xcollection_samples.h"
 
@@ -10,7 +11,7 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const bool registered = (RegisterSampleClasses(), RegisterXCollectionSamples(), true);
+  static const bool registered = (RegisterSampleClasses(), RegisterXCollectionSamples(), RegisterEngineClasses(), true);
   (void)registered;
   const std::string_view text(reinterpret_cast<const char *>(data), size);
   std::unique_ptr<TComponent> root;
