@@ -99,37 +99,27 @@ namespace {
 void MoveZ(TGLCoordinates &position, double step) {
   position.SetZ(static_cast<float>(static_cast<double>(position.Z()) + step));
 }
+
+// One step of a text's flight; once it is no longer in front of z = -2 the current timer hands
+// over to the next one. True on that tick.
+bool FlyIn(TSpaceText &text, double step, TTimer &current, TTimer &next) {
+  MoveZ(text.Position(), step);
+  if (text.Position().Z() < -2.0f)
+    return false;
+  current.SetEnabled(false);
+  next.SetEnabled(true);
+  return true;
+}
 } // namespace
 
-void TForm1::Timer1Timer(TPersistent *) {
-  MoveZ(SpaceText1->Position(), 5.0);
-  if (SpaceText1->Position().Z() >= -2.0f) {
-    Timer1->SetEnabled(false);
-    Timer2->SetEnabled(true);
-  }
-}
+void TForm1::Timer1Timer(TPersistent *) { FlyIn(*SpaceText1, 5.0, *Timer1, *Timer2); }
 
-void TForm1::Timer2Timer(TPersistent *) {
-  MoveZ(SpaceText2->Position(), 10.0);
-  if (SpaceText2->Position().Z() >= -2.0f) {
-    Timer2->SetEnabled(false);
-    Timer3->SetEnabled(true);
-  }
-}
+void TForm1::Timer2Timer(TPersistent *) { FlyIn(*SpaceText2, 10.0, *Timer2, *Timer3); }
 
-void TForm1::Timer3Timer(TPersistent *) {
-  MoveZ(SpaceText3->Position(), 10.0);
-  if (SpaceText3->Position().Z() >= -2.0f) {
-    Timer3->SetEnabled(false);
-    Timer4->SetEnabled(true);
-  }
-}
+void TForm1::Timer3Timer(TPersistent *) { FlyIn(*SpaceText3, 10.0, *Timer3, *Timer4); }
 
 void TForm1::Timer4Timer(TPersistent *) {
-  MoveZ(SpaceText4->Position(), 5.0);
-  if (SpaceText4->Position().Z() >= -2.0f) {
-    Timer4->SetEnabled(false);
-    Timer5->SetEnabled(true);
+  if (FlyIn(*SpaceText4, 5.0, *Timer4, *Timer5)) {
     Mesh1->SetVisible(true);
     GLCamera1->SetTargetObject(SpaceText1);
   }
