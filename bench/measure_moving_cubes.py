@@ -9,6 +9,11 @@ one round one after the other so that changes in a shared machine's load hit all
 the medians per frame (update, submit, frame in ms, peak resident memory in MiB) and each
 engine variant's ratio to the raw loop, with the load average before and after. COUNTS is a
 comma-separated subset of 10,100,1000,10000. Run it under `nice -n 10` on a shared machine.
+
+Every process gets the same fixed malloc thresholds: by default glibc moves them with the
+heap's history, so llvmpipe's large per-frame buffers came from fresh mappings (a page fault
+per page, every frame) in a small process and from the heap in one with many nodes, which
+made the raw loop look slower than the engine.
 """
 import json
 import os
@@ -19,10 +24,11 @@ import sys
 VARIANTS = ("Raw", "Cubes", "Proxies")
 KEYS = ("update_ms", "submit_ms", "frame_ms", "peak_mb")
 LIMIT = 600
+TUNABLES = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456"
 
 
 def one_run(bench, variant, count):
-    env = dict(os.environ, GALLIUM_DRIVER="llvmpipe", LIBGL_ALWAYS_SOFTWARE="1")
+    env = dict(os.environ, GALLIUM_DRIVER="llvmpipe", LIBGL_ALWAYS_SOFTWARE="1", GLIBC_TUNABLES=TUNABLES)
     result = subprocess.run([bench, f"--benchmark_filter=^BM_{variant}/{count}/", "--benchmark_format=json"],
                             env=env, capture_output=True, text=True, timeout=LIMIT)
     if result.returncode != 0:

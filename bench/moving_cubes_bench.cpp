@@ -9,7 +9,8 @@
 //   BM_Raw     - the title drawn by hand into the engine's glyph lists and floor texture (see
 //                title_scene.h), then the cubes: the library material's front colours and its
 //                texture sent and bound once, and per cube a push, its matrix, its own display
-//                list (the cube's six quads, as TCube compiles them) and a pop.
+//                list (the cube's six quads, as TCube compiles them) and a pop; then, as the
+//                engine's frame ends, a flush and a buffer swap.
 // The library, its entry and its texture exist in every variant, so the raw loop binds the very
 // texture object the engine binds.
 //
@@ -32,6 +33,7 @@
 #include "materials/lib_material.h"
 #include "materials/material_library.h"
 #include "opengl/rendering_context.h"
+#include "platform/gl_context.h"
 #include "scene/proxy_object.h"
 
 #include <benchmark/benchmark.h>
@@ -302,12 +304,15 @@ private:
   std::vector<TVector3> m_Places;
 };
 
-void RawFrame(TRawTitle &title, TRawCubes &cubes, long frame, TFrameTimes &times) {
+// Ends as the engine's frame does: a flush and a buffer swap.
+void RawFrame(TRawTitle &title, TRawCubes &cubes, long frame, HDC dc, TFrameTimes &times) {
   const auto start = Clock::now();
   cubes.Move(frame);
   const auto moved = Clock::now();
   title.Draw();
   cubes.Draw();
+  GL.glFlush();
+  SwapBuffers(dc);
   const auto submitted = Clock::now();
   GL.glFinish();
   const auto end = Clock::now();
@@ -332,11 +337,11 @@ void BM_Raw(benchmark::State &state) {
   TFrameTimes times;
   long frame = 0;
   for (int i = 0; i < kWarmUpFrames; ++i)
-    RawFrame(title, cubes, ++frame, times);
+    RawFrame(title, cubes, ++frame, viewer.DC(), times);
   times = {};
   for (auto _ : state) {
     const Clock::duration before = times.Total;
-    RawFrame(title, cubes, ++frame, times);
+    RawFrame(title, cubes, ++frame, viewer.DC(), times);
     state.SetIterationTime(std::chrono::duration<double>(times.Total - before).count());
   }
   cubes.ReleaseLists();
