@@ -143,6 +143,9 @@ public:
   TChanges Changes() const { return m_Changes; }
   bool Visible() const { return m_Visible; }
   void SetVisible(bool visible);
+  // Whether the node's own material blends (drawn after the opaque ones, by distance); kept by
+  // the classes that have a material, so that sorting needs no look at it.
+  bool IsBlended() const { return m_Blended; }
   bool ShowAxes() const { return m_ShowAxes; }
   void SetShowAxes(bool show);
   TGLObjectsSorting ObjectsSorting() const { return m_ObjectsSorting; }
@@ -179,6 +182,7 @@ protected:
   // What only a class's constructor sets.
   void SetDrawFlags(TDrawFlags flags) { m_DrawFlags = flags; }
   void ClearChanges(TChanges changes) { m_Changes = m_Changes - changes; }
+  void SetBlended(bool blended) { m_Blended = blended; }
   void SetChanges(TChanges changes) { m_Changes = m_Changes + changes; }
   // Being read from a description (the component or its scene).
   bool IsLoading() const;
@@ -206,6 +210,7 @@ private:
   TGLStage *m_Scene = nullptr;
   std::vector<std::unique_ptr<TGLBaseSceneObject>> m_Children;
   bool m_Visible = true;
+  bool m_Blended = false;
   TMatrix4 m_LocalMatrix;
   TMatrix4 m_ObjectToWorld;
   TMatrix4 m_WorldToObject;
