@@ -33,7 +33,7 @@ void TGLBaseSceneObject::Render(TRenderContextInfo &rci) {
     if (viewer && viewer->Camera())
       DrawAxisLines(0xCCCC, viewer->Camera()->DepthOfView());
   }
-  if (m_Effects->Count() == 0) {
+  if (!m_Effects || m_Effects->Count() == 0) {
     DrawContents(rci);
   } else {
     TGLStageViewer *viewer = CurrentViewerOf(m_Scene);
