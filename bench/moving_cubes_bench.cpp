@@ -352,9 +352,18 @@ void BM_Raw(benchmark::State &state) {
 
 constexpr int kFrames = 60;
 
-BENCHMARK(BM_Cubes)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Proxies)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cubes)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kFrames)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Proxies)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(kFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kFrames)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 

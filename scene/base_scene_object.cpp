@@ -1,12 +1,12 @@
 #include "scene/base_scene_object.h"
 
+#include "components/classregistry.h"
+#include "components/filer.h"
+#include "components/properties.h"
 #include "geometry/angles.h"
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
-#include "components/classregistry.h"
 #include "platform/exception.h"
-#include "components/filer.h"
-#include "components/properties.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/custom_scene_object.h"
@@ -40,9 +40,8 @@ constexpr TVector4 kNoRotation{0, 0, 0, 1};
 TGLBaseSceneObject::TGLBaseSceneObject(TComponent *owner)
     : TGLUpdateAbleComponent(owner), m_Changes(TChanges{TChange::chTransform, TChange::chStructure}),
       m_Position(this, {0, 0, 0, 1}, TCoordinatesKind::ckPoint), m_LocalMatrix(Identity4),
-      m_Direction(this, {0, 0, 1, 0}, TCoordinatesKind::ckVector),
-      m_Up(this, {0, 1, 0, 0}, TCoordinatesKind::ckVector), m_Scale(this, {1, 1, 1, 0}, TCoordinatesKind::ckVector),
-      m_ObjectToWorld(Identity4) {}
+      m_Direction(this, {0, 0, 1, 0}, TCoordinatesKind::ckVector), m_Up(this, {0, 1, 0, 0}, TCoordinatesKind::ckVector),
+      m_Scale(this, {1, 1, 1, 0}, TCoordinatesKind::ckVector), m_ObjectToWorld(Identity4) {}
 
 TGLBaseSceneObject::~TGLBaseSceneObject() {
   // Whoever held this node took it out of the tree first: the parent's list, or the owner.
@@ -375,9 +374,7 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
 
 bool TGLBaseSceneObject::IsLoading() const { return HasState(TComponentStateFlag::csLoading); }
 
-bool TGLBaseSceneObject::IsUpdating() const {
-  return m_UpdateCount != 0 || HasState(TComponentStateFlag::csReading);
-}
+bool TGLBaseSceneObject::IsUpdating() const { return m_UpdateCount != 0 || HasState(TComponentStateFlag::csReading); }
 
 void TGLBaseSceneObject::SignalChange(TPersistent *) {
   if (m_Scene && !IsUpdating())

@@ -199,7 +199,8 @@ TEST(RenderPass, ObjectsSharingOneTexturedMaterialBindItOncePerFrame) {
   rec.Clear();
   f.Pass();
   EXPECT_EQ(rec.CallsTo("glBindTexture"), (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 5)"}));
-  EXPECT_EQ(rec.CallsTo("glTexEnvi"), (std::vector<std::string>{"glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)"}));
+  EXPECT_EQ(rec.CallsTo("glTexEnvi"),
+            (std::vector<std::string>{"glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)"}));
   EXPECT_EQ(rec.Count("glEnable"), 1u) << "texturing switched on once";
   EXPECT_EQ(rec.Count("glCallList"), 3u);
 }
