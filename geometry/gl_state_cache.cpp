@@ -30,6 +30,10 @@ TMaterialShadow g_BackMaterial{};
 std::int32_t g_FrontShininess = 0;
 std::int32_t g_BackShininess = 0;
 bool g_TextureMatrixIsIdentity = true;
+// Unknown until something is sent through the cache: no texture name or mode is ever -1.
+constexpr std::int64_t kUnknown = -1;
+std::int64_t g_BoundTexture = kUnknown;
+std::int64_t g_TextureEnvMode = kUnknown;
 
 bool SameRGB(const TVector4 &a, const TVector4 &b) { return std::memcmp(a.data(), b.data(), 3 * sizeof(float)) == 0; }
 bool SameRGBA(const TVector4 &a, const TVector4 &b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
@@ -128,6 +132,26 @@ void ResetMaterialCache() {
   std::memset(&g_BackMaterial, 0x7F, sizeof g_BackMaterial);
   g_FrontShininess = 0;
   g_BackShininess = 0;
+  ForgetTextureCache();
+}
+
+void BindTextureCached(GLuint texture) {
+  if (g_BoundTexture == texture)
+    return;
+  GL.glBindTexture(GL_TEXTURE_2D, texture);
+  g_BoundTexture = texture;
+}
+
+void SetTextureEnvModeCached(GLint mode) {
+  if (g_TextureEnvMode == mode)
+    return;
+  GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
+  g_TextureEnvMode = mode;
+}
+
+void ForgetTextureCache() {
+  g_BoundTexture = kUnknown;
+  g_TextureEnvMode = kUnknown;
 }
 
 void LoadTextureMatrix(const TMatrix4 &matrix) {

@@ -35,8 +35,17 @@ void SetMaterialColorsCached(GLenum face, const TVector4 &emission, const TVecto
 // Sends the shadowed diffuse colour with a new alpha when the alpha differs.
 void SetMaterialDiffuseAlphaCached(GLenum face, float alpha);
 // Sets OpenGL's default material on both faces and makes every colour shadow a value no real
-// colour has, so that the next request of any colour is sent.
+// colour has, so that the next request of any colour is sent. The texture shadows are
+// forgotten too (ForgetTextureCache).
 void ResetMaterialCache();
+
+// The 2D texture bound on texture unit 0 and that unit's environment mode, as the materials set
+// them: sent only when they differ from what was last sent through here.
+void BindTextureCached(GLuint texture);
+void SetTextureEnvModeCached(GLint mode);
+// Forgets both (no OpenGL call), so that the next request is sent: whoever binds or deletes a
+// texture, or changes the environment, past the cache calls it.
+void ForgetTextureCache();
 
 // Loads the texture matrix (the modelview stack is selected again afterwards).
 void LoadTextureMatrix(const TMatrix4 &matrix);

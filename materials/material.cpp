@@ -16,8 +16,7 @@ constexpr int kUnknownBlendingModeLine = 2381;
 } // namespace
 
 TGLMaterial::TGLMaterial(TPersistent *owner)
-    : TGLUpdateAbleObject(owner), m_FrontProperties(this), m_BackProperties(this), m_Texture(this),
-      m_SceneObject(NodeOwner() ? dynamic_cast<TGLUpdateAbleComponent *>(owner) : nullptr),
+    : TGLUpdateAbleObject(owner), m_SceneObject(NodeOwner() ? dynamic_cast<TGLUpdateAbleComponent *>(owner) : nullptr),
       m_OwnerEntry(dynamic_cast<TGLAbstractLibMaterial *>(owner)) {}
 
 TGLMaterial::~TGLMaterial() {
@@ -31,11 +30,15 @@ void TGLMaterial::Assign(const TPersistent *source) {
     TGLUpdateAbleObject::Assign(source);
     return;
   }
-  m_BackProperties.Assign(&material->m_BackProperties);
-  m_FrontProperties.Assign(&material->m_FrontProperties);
+  // Parts that neither has made stay defaults.
+  if (m_BackProperties || material->m_BackProperties)
+    BackProperties().Assign(&material->BackProperties());
+  if (m_FrontProperties || material->m_FrontProperties)
+    FrontProperties().Assign(&material->FrontProperties());
   m_BlendingMode = material->m_BlendingMode;
   m_MaterialOptions = material->m_MaterialOptions;
-  m_Texture.Assign(&material->m_Texture);
+  if (m_Texture || material->m_Texture)
+    Texture().Assign(&material->Texture());
   WatchLibrary(material->m_MaterialLibrary);
   SetLibMaterialName(material->m_LibMaterialName);
   ReportChange(this);
@@ -52,24 +55,24 @@ void TGLMaterial::PublishProperties(TPropertyPublisher &publisher) {
   TGLUpdateAbleObject::PublishProperties(publisher);
   // A linked material draws with the entry's settings, so its own are not worth storing.
   auto ownSettings = [this] { return StoresOwnSettings(); };
-  publisher.Object("BackProperties", m_BackProperties).StoredPredicate = ownSettings;
-  publisher.Object("FrontProperties", m_FrontProperties).StoredPredicate = ownSettings;
+  publisher.Object("BackProperties", BackProperties()).StoredPredicate = ownSettings;
+  publisher.Object("FrontProperties", FrontProperties()).StoredPredicate = ownSettings;
   publisher.Property("BlendingMode", this, &TGLMaterial::BlendingMode, &TGLMaterial::SetBlendingMode)
       .Default(bmOpaque)
       .Stored(ownSettings);
   publisher.Property("MaterialOptions", this, &TGLMaterial::MaterialOptions, &TGLMaterial::SetMaterialOptions);
-  publisher.Object("Texture", m_Texture).StoredPredicate = ownSettings;
+  publisher.Object("Texture", Texture()).StoredPredicate = ownSettings;
   publisher.Property("MaterialLibrary", this, &TGLMaterial::MaterialLibrary, &TGLMaterial::SetMaterialLibrary);
   publisher.Property("LibMaterialName", this, &TGLMaterial::LibMaterialName, &TGLMaterial::SetLibMaterialName);
 }
 
 void TGLMaterial::SetFrontProperties(const TGLFaceProperties &properties) {
-  m_FrontProperties.Assign(&properties);
+  FrontProperties().Assign(&properties);
   ReportChange(this);
 }
 
 void TGLMaterial::SetBackProperties(const TGLFaceProperties &properties) {
-  m_BackProperties.Assign(&properties);
+  BackProperties().Assign(&properties);
   ReportChange(this);
 }
 
@@ -87,7 +90,7 @@ void TGLMaterial::SetMaterialOptions(TMaterialOptions options) {
   ReportChange(this);
 }
 
-void TGLMaterial::SetTexture(const TGLTexture &texture) { m_Texture.Assign(&texture); }
+void TGLMaterial::SetTexture(const TGLTexture &texture) { Texture().Assign(&texture); }
 
 void TGLMaterial::SetMaterialLibrary(TGLAbstractMaterialLibrary *library) {
   WatchLibrary(library);
@@ -137,10 +140,10 @@ void TGLMaterial::Apply(TRenderContextInfo &rci) {
     m_LibMaterial->Apply(rci);
     return;
   }
-  m_FrontProperties.Apply(GL_FRONT);
+  static_cast<const TGLMaterial &>(*this).FrontProperties().Apply(GL_FRONT);
   // Culled back faces are never seen, so their material is not worth sending.
   if (!rci.RenderStates.Contains(rsCullFace))
-    m_BackProperties.Apply(GL_BACK);
+    static_cast<const TGLMaterial &>(*this).BackProperties().Apply(GL_BACK);
   switch (m_BlendingMode) {
   case bmOpaque: DisableStateCached(rci.RenderStates, rsBlend); break;
   case bmTransparency:
@@ -157,7 +160,11 @@ void TGLMaterial::Apply(TRenderContextInfo &rci) {
     DisableStateCached(rci.RenderStates, rsFog);
     ++rci.FogDisableCount;
   }
-  m_Texture.Apply(rci.RenderStates);
+  // A texture not made yet is a disabled one.
+  if (m_Texture)
+    m_Texture->Apply(rci.RenderStates);
+  else
+    DisableStateCached(rci.RenderStates, rsTexture2D);
 }
 
 void TGLMaterial::Revert(TRenderContextInfo &rci) {
@@ -175,5 +182,6 @@ void TGLMaterial::Revert(TRenderContextInfo &rci) {
 void TGLMaterial::ReleaseHandles(bool glContextLost) {
   if (m_LibMaterial)
     m_LibMaterial->ReleaseHandles(glContextLost);
-  m_Texture.ReleaseHandles(glContextLost);
+  if (m_Texture)
+    m_Texture->ReleaseHandles(glContextLost);
 }

@@ -3,8 +3,9 @@
 // LibMaterialName.
 //
 // A TGLMaterial is a value object owned by a scene object or by a material-library entry and
-// lives as long as that owner. It owns its two face properties and its texture; the library
-// and the linked entry are only referred to. A change to anything it owns reports to the
+// lives as long as that owner. It owns its two face properties and its texture, made when first
+// asked for (until then they are the defaults: a material that names a library entry never
+// needs its own); the library and the linked entry are only referred to. A change to anything it owns reports to the
 // owner: a scene object is asked for a repaint (SignalChange), an entry tells every material
 // that uses it. The rendering pass calls Apply before an object's geometry and Revert after
 // it; both go through the state caches, so unchanged state costs no OpenGL call.
@@ -19,6 +20,7 @@
 #include "scene/render_context_info.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 enum class TBlendingMode : std::uint8_t { bmOpaque, bmTransparency, bmAdditive };
@@ -42,10 +44,10 @@ public:
   void ReportChange(TPersistent *sender) override;
   void PublishProperties(TPropertyPublisher &publisher) override;
 
-  TGLFaceProperties &FrontProperties() { return m_FrontProperties; }
-  const TGLFaceProperties &FrontProperties() const { return m_FrontProperties; }
-  TGLFaceProperties &BackProperties() { return m_BackProperties; }
-  const TGLFaceProperties &BackProperties() const { return m_BackProperties; }
+  TGLFaceProperties &FrontProperties() { return Made(m_FrontProperties); }
+  const TGLFaceProperties &FrontProperties() const { return OrDefault(m_FrontProperties); }
+  TGLFaceProperties &BackProperties() { return Made(m_BackProperties); }
+  const TGLFaceProperties &BackProperties() const { return OrDefault(m_BackProperties); }
   // Each assigns the given face properties to the owned ones, then reports.
   void SetFrontProperties(const TGLFaceProperties &properties);
   void SetBackProperties(const TGLFaceProperties &properties);
@@ -55,8 +57,8 @@ public:
   TMaterialOptions MaterialOptions() const { return m_MaterialOptions; }
   void SetMaterialOptions(TMaterialOptions options);
 
-  TGLTexture &Texture() { return m_Texture; }
-  const TGLTexture &Texture() const { return m_Texture; }
+  TGLTexture &Texture() { return Made(m_Texture); }
+  const TGLTexture &Texture() const { return OrDefault(m_Texture); }
   // Assigns the given texture to the owned one: every setting, the image and a new upload.
   void SetTexture(const TGLTexture &texture);
 
@@ -97,13 +99,23 @@ private:
   };
 
   bool StoresOwnSettings() const { return m_LibMaterial == nullptr; }
+  template <class T> T &Made(std::unique_ptr<T> &part) {
+    if (!part)
+      part = std::make_unique<T>(this);
+    return *part;
+  }
+  // A part not made yet reads as one just made.
+  template <class T> static const T &OrDefault(const std::unique_ptr<T> &part) {
+    static const T made(nullptr);
+    return part ? *part : made;
+  }
   // Stores the library and moves the free notification to it.
   void WatchLibrary(TGLAbstractMaterialLibrary *library);
 
-  TGLFaceProperties m_FrontProperties;
-  TGLFaceProperties m_BackProperties;
+  std::unique_ptr<TGLFaceProperties> m_FrontProperties;
+  std::unique_ptr<TGLFaceProperties> m_BackProperties;
   TBlendingMode m_BlendingMode = TBlendingMode::bmOpaque;
-  TGLTexture m_Texture;
+  std::unique_ptr<TGLTexture> m_Texture;
   TGLAbstractMaterialLibrary *m_MaterialLibrary = nullptr;
   std::string m_LibMaterialName;
   TMaterialOptions m_MaterialOptions;

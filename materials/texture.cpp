@@ -111,6 +111,9 @@ GLuint TGLTexture::TextureHandle() {
   }
   m_OwnerDC = ActiveDC();
   m_OwnerRC = ActiveRC();
+  // Possibly on another texture unit (a library entry's second texture), so the cache of unit
+  // 0 no longer knows what is bound.
+  ForgetTextureCache();
   GL.glBindTexture(GL_TEXTURE_2D, m_TextureId);
   SendParameters();
   UploadImage();
@@ -192,8 +195,8 @@ void TGLTexture::Apply(TRenderStates &states) {
     return;
   }
   EnableStateCached(states, TRenderState::rsTexture2D);
-  GL.glBindTexture(GL_TEXTURE_2D, TextureHandle());
-  GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(GLTextureMode(m_TextureMode)));
+  BindTextureCached(TextureHandle());
+  SetTextureEnvModeCached(static_cast<GLint>(GLTextureMode(m_TextureMode)));
 }
 
 void TGLTexture::ReleaseHandles(bool glContextLost) {

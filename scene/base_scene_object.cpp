@@ -33,16 +33,15 @@ private:
   bool &m_Flag;
 };
 
+constexpr TVector4 kNoRotation{0, 0, 0, 1};
+
 } // namespace
 
 TGLBaseSceneObject::TGLBaseSceneObject(TComponent *owner)
-    : TGLUpdateAbleComponent(owner), m_Position(this, {0, 0, 0, 1}, TCoordinatesKind::ckPoint),
+    : TGLUpdateAbleComponent(owner), m_Changes(TChanges{TChange::chTransform, TChange::chStructure}),
+      m_Position(this, {0, 0, 0, 1}, TCoordinatesKind::ckPoint), m_LocalMatrix(Identity4),
       m_Direction(this, {0, 0, 1, 0}, TCoordinatesKind::ckVector), m_Up(this, {0, 1, 0, 0}, TCoordinatesKind::ckVector),
-      m_Scale(this, {1, 1, 1, 0}, TCoordinatesKind::ckVector),
-      m_Changes(TChanges{TChange::chTransform, TChange::chStructure}), m_LocalMatrix(Identity4),
-      m_ObjectToWorld(Identity4), m_WorldToObject(Identity4),
-      m_RotationAngles(this, {0, 0, 0, 1}, TCoordinatesKind::ckVector),
-      m_Behaviours(std::make_unique<TGLBehaviours>(this)), m_Effects(std::make_unique<TGLObjectEffects>(this)) {}
+      m_Scale(this, {1, 1, 1, 0}, TCoordinatesKind::ckVector), m_ObjectToWorld(Identity4) {}
 
 TGLBaseSceneObject::~TGLBaseSceneObject() {
   // Whoever held this node took it out of the tree first: the parent's list, or the owner.
@@ -262,18 +261,21 @@ void TGLBaseSceneObject::GetChildren(const std::function<void(TComponent &)> &pr
 void TGLBaseSceneObject::DefineProperties(TFiler &filer) {
   TGLUpdateAbleComponent::DefineProperties(filer);
   filer.DefineProperty(
-      "BehavioursData", [this](TValueReader &reader) { m_Behaviours->ReadCollection(reader); },
-      [this](TValueWriter &writer) { m_Behaviours->WriteCollection(writer); }, m_Behaviours->Count() > 0);
+      "BehavioursData", [this](TValueReader &reader) { Behaviours().ReadCollection(reader); },
+      [this](TValueWriter &writer) { m_Behaviours->WriteCollection(writer); },
+      m_Behaviours && m_Behaviours->Count() > 0);
   filer.DefineProperty(
-      "EffectsData", [this](TValueReader &reader) { m_Effects->ReadCollection(reader); },
-      [this](TValueWriter &writer) { m_Effects->WriteCollection(writer); }, m_Effects->Count() > 0);
+      "EffectsData", [this](TValueReader &reader) { Effects().ReadCollection(reader); },
+      [this](TValueWriter &writer) { m_Effects->WriteCollection(writer); }, m_Effects && m_Effects->Count() > 0);
 }
 
 void TGLBaseSceneObject::Loaded() {
   TGLUpdateAbleComponent::Loaded();
   m_Position.SetPointXYZ(m_Position.X(), m_Position.Y(), m_Position.Z());
-  m_Behaviours->CollectionLoaded();
-  m_Effects->CollectionLoaded();
+  if (m_Behaviours)
+    m_Behaviours->CollectionLoaded();
+  if (m_Effects)
+    m_Effects->CollectionLoaded();
 }
 
 void TGLBaseSceneObject::PublishProperties(TPropertyPublisher &publisher) {
@@ -327,7 +329,7 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
   m_Visible = other->m_Visible;
   m_LocalMatrix = other->m_LocalMatrix;
   m_ObjectToWorld = other->m_ObjectToWorld;
-  m_WorldToObject = other->m_WorldToObject;
+  m_WorldToObject = other->m_WorldToObject ? std::make_unique<TMatrix4>(*other->m_WorldToObject) : nullptr;
   m_ObjectToWorldDirty = other->m_ObjectToWorldDirty;
   m_WorldToObjectDirty = other->m_WorldToObjectDirty;
   // The matrix from the placement just copied: the source's own may be older than its
@@ -335,7 +337,8 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
   RebuildLocalMatrix();
   m_ShowAxes = other->m_ShowAxes;
   m_ObjectsSorting = other->m_ObjectsSorting;
-  m_RotationAngles.Assign(&other->m_RotationAngles);
+  if (other->m_RotationAngles || m_RotationAngles)
+    RotationAnglesValues() = other->RotationAngles().Values();
   m_TransformationMode = other->m_TransformationMode;
   FreeAllChildren();
   AssignSceneDeep(*this, other->m_Scene);
@@ -359,8 +362,10 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
   if (m_Scene)
     m_Scene->EndUpdate();
   OnProgress = other->OnProgress;
-  m_Behaviours->Assign(other->m_Behaviours.get());
-  m_Effects->Assign(other->m_Effects.get());
+  if (other->m_Behaviours || m_Behaviours)
+    Behaviours().Assign(other->m_Behaviours.get());
+  if (other->m_Effects || m_Effects)
+    Effects().Assign(other->m_Effects.get());
   SetTag(other->Tag());
   m_TagFloat = other->m_TagFloat;
 }
@@ -378,7 +383,7 @@ void TGLBaseSceneObject::SignalChange(TPersistent *) {
 
 void TGLBaseSceneObject::MarkTransformChanged() {
   m_ObjectToWorldDirty = true;
-  if (IsLoading() || m_Changes.Contains(TChange::chTransform))
+  if (m_Changes.Contains(TChange::chTransform) || IsLoading())
     return;
   m_Changes.Include(TChange::chTransform);
   SignalChange(this);
@@ -403,15 +408,29 @@ void TGLBaseSceneObject::EndUpdate() {
 void TGLBaseSceneObject::Progress(double deltaTime, double newTime) {
   for (auto it = m_Children.rbegin(); it != m_Children.rend(); ++it)
     (*it)->Progress(deltaTime, newTime);
-  m_Behaviours->DoProgress(deltaTime, newTime);
-  m_Effects->DoProgress(deltaTime, newTime);
+  if (m_Behaviours)
+    m_Behaviours->DoProgress(deltaTime, newTime);
+  if (m_Effects)
+    m_Effects->DoProgress(deltaTime, newTime);
   if (OnProgress)
     OnProgress(this, deltaTime, newTime);
 }
 
-void TGLBaseSceneObject::SetBehaviours(const TGLBehaviours &behaviours) { m_Behaviours->Assign(&behaviours); }
+TGLBehaviours &TGLBaseSceneObject::Behaviours() {
+  if (!m_Behaviours)
+    m_Behaviours = std::make_unique<TGLBehaviours>(this);
+  return *m_Behaviours;
+}
 
-void TGLBaseSceneObject::SetEffects(const TGLObjectEffects &effects) { m_Effects->Assign(&effects); }
+TGLObjectEffects &TGLBaseSceneObject::Effects() {
+  if (!m_Effects)
+    m_Effects = std::make_unique<TGLObjectEffects>(this);
+  return *m_Effects;
+}
+
+void TGLBaseSceneObject::SetBehaviours(const TGLBehaviours &behaviours) { Behaviours().Assign(&behaviours); }
+
+void TGLBaseSceneObject::SetEffects(const TGLObjectEffects &effects) { Effects().Assign(&effects); }
 
 void TGLBaseSceneObject::SetVisible(bool visible) {
   if (visible == m_Visible)
@@ -500,10 +519,21 @@ void TGLBaseSceneObject::SetPitchAngle(float value) { SetRotationAngle(0, value)
 void TGLBaseSceneObject::SetTurnAngle(float value) { SetRotationAngle(1, value); }
 void TGLBaseSceneObject::SetRollAngle(float value) { SetRotationAngle(2, value); }
 
+const TGLCoordinates &TGLBaseSceneObject::RotationAngles() const {
+  static const TGLCoordinates noRotation(nullptr, kNoRotation, TCoordinatesKind::ckVector);
+  return m_RotationAngles ? *m_RotationAngles : noRotation;
+}
+
+TVector4 &TGLBaseSceneObject::RotationAnglesValues() {
+  if (!m_RotationAngles)
+    m_RotationAngles = std::make_unique<TGLCoordinates>(this, kNoRotation, TCoordinatesKind::ckVector);
+  return m_RotationAngles->DirectValues();
+}
+
 void TGLBaseSceneObject::SetRotationAngle(int index, float value) {
-  TVector4 &angles = m_RotationAngles.DirectValues();
-  if (value == angles[index])
+  if (value == RotationAngles().Values()[index])
     return;
+  TVector4 &angles = RotationAnglesValues();
   if (!IsLoading()) {
     TVector4 up, direction;
     ParentAxes(up, direction);
@@ -581,12 +611,14 @@ const TMatrix4 &TGLBaseSceneObject::ObjectToWorld() {
 }
 
 const TMatrix4 &TGLBaseSceneObject::WorldToObject() {
+  if (!m_WorldToObject)
+    m_WorldToObject = std::make_unique<TMatrix4>(Identity4);
   if (m_WorldToObjectDirty || m_ObjectToWorldDirty) {
-    m_WorldToObject = ObjectToWorld();
-    InvertMatrix4(m_WorldToObject);
+    *m_WorldToObject = ObjectToWorld();
+    InvertMatrix4(*m_WorldToObject);
     m_WorldToObjectDirty = false;
   }
-  return m_WorldToObject;
+  return *m_WorldToObject;
 }
 
 // ---- queries ----------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 // Once attached, the node's parent holds its lifetime (Children are unique_ptrs) and the owner
 // only lends it out; detaching gives it back to the owner. Parent() and Scene() are plain
 // pointers. The node owns its placement coordinates, its behaviour and effect collections and
-// its children.
+// its children. What few nodes use (the behaviour and effect collections, the rotation angles,
+// the cached inverse matrix) is made when first asked for, and the fields one frame reads and
+// writes for every node sit together.
 //
 // A change climbs: a coordinate reports to CoordinatesChanged, which marks the transform
 // changed; MarkTransformChanged and MarkStructureChanged signal the scene once per node and
@@ -120,10 +122,11 @@ public:
   TGLCoordinates &Scale() { return m_Scale; }
   const TGLCoordinates &Scale() const { return m_Scale; }
   void SetScale(const TGLCoordinates &value);
-  const TGLCoordinates &RotationAngles() const { return m_RotationAngles; }
-  float PitchAngle() const { return m_RotationAngles.X(); }
-  float TurnAngle() const { return m_RotationAngles.Y(); }
-  float RollAngle() const { return m_RotationAngles.Z(); }
+  // (0, 0, 0, 1) until an angle is set.
+  const TGLCoordinates &RotationAngles() const;
+  float PitchAngle() const { return RotationAngles().X(); }
+  float TurnAngle() const { return RotationAngles().Y(); }
+  float RollAngle() const { return RotationAngles().Z(); }
   void SetPitchAngle(float value);
   void SetTurnAngle(float value);
   void SetRollAngle(float value);
@@ -143,6 +146,9 @@ public:
   TChanges Changes() const { return m_Changes; }
   bool Visible() const { return m_Visible; }
   void SetVisible(bool visible);
+  // Whether the node's own material blends (drawn after the opaque ones, by distance); kept by
+  // the classes that have a material, so that sorting needs no look at it.
+  bool IsBlended() const { return m_Blended; }
   bool ShowAxes() const { return m_ShowAxes; }
   void SetShowAxes(bool show);
   TGLObjectsSorting ObjectsSorting() const { return m_ObjectsSorting; }
@@ -151,8 +157,8 @@ public:
   void SetTagFloat(float value) { m_TagFloat = value; }
   std::int32_t UpdateCount() const { return m_UpdateCount; }
   bool IsUpdating() const;
-  TGLBehaviours &Behaviours() { return *m_Behaviours; }
-  TGLObjectEffects &Effects() { return *m_Effects; }
+  TGLBehaviours &Behaviours();
+  TGLObjectEffects &Effects();
   void SetBehaviours(const TGLBehaviours &behaviours);
   void SetEffects(const TGLObjectEffects &effects);
 
@@ -179,6 +185,7 @@ protected:
   // What only a class's constructor sets.
   void SetDrawFlags(TDrawFlags flags) { m_DrawFlags = flags; }
   void ClearChanges(TChanges changes) { m_Changes = m_Changes - changes; }
+  void SetBlended(bool blended) { m_Blended = blended; }
   void SetChanges(TChanges changes) { m_Changes = m_Changes + changes; }
   // Being read from a description (the component or its scene).
   bool IsLoading() const;
@@ -193,31 +200,36 @@ private:
   std::unique_ptr<TGLBaseSceneObject> TakeLifetime(TGLBaseSceneObject *child);
   void PlaceChild(int index, std::unique_ptr<TGLBaseSceneObject> child, bool insert);
   void SetRotationAngle(int index, float value);
+  // The stored angles, made when first written.
+  TVector4 &RotationAnglesValues();
   void RenderSorted(int first, int last, TRenderContextInfo &rci, bool opaqueAtOnce);
 
+  // What a move and a frame touch for every node, together: the change and drawing state,
+  // then the placement and the local matrix.
+  TChanges m_Changes;
   TDrawFlags m_DrawFlags;
+  bool m_Visible = true;
+  bool m_Blended = false;
+  bool m_ShowAxes = false;
+  bool m_ObjectToWorldDirty = true;
+  bool m_WorldToObjectDirty = true;
+  bool m_CoordinatesGuard = false;
+  TGLObjectsSorting m_ObjectsSorting = TGLObjectsSorting::osInherited;
+  TTransformationMode m_TransformationMode = TTransformationMode::tmLocal;
   unsigned m_ListId = 0;
+  std::int32_t m_UpdateCount = 0;
+  TGLStage *m_Scene = nullptr;
+  TGLBaseSceneObject *m_Parent = nullptr;
+  std::vector<std::unique_ptr<TGLBaseSceneObject>> m_Children;
+  std::unique_ptr<TGLObjectEffects> m_Effects;
   TGLCoordinates m_Position;
+  TMatrix4 m_LocalMatrix;
   TGLCoordinates m_Direction;
   TGLCoordinates m_Up;
   TGLCoordinates m_Scale;
-  TChanges m_Changes;
-  TGLBaseSceneObject *m_Parent = nullptr;
-  TGLStage *m_Scene = nullptr;
-  std::vector<std::unique_ptr<TGLBaseSceneObject>> m_Children;
-  bool m_Visible = true;
-  TMatrix4 m_LocalMatrix;
   TMatrix4 m_ObjectToWorld;
-  TMatrix4 m_WorldToObject;
-  bool m_ObjectToWorldDirty = true;
-  bool m_WorldToObjectDirty = true;
-  std::int32_t m_UpdateCount = 0;
-  bool m_ShowAxes = false;
-  TGLCoordinates m_RotationAngles;
-  bool m_CoordinatesGuard = false;
-  TTransformationMode m_TransformationMode = TTransformationMode::tmLocal;
-  TGLObjectsSorting m_ObjectsSorting = TGLObjectsSorting::osInherited;
+  std::unique_ptr<TMatrix4> m_WorldToObject;
+  std::unique_ptr<TGLCoordinates> m_RotationAngles;
   std::unique_ptr<TGLBehaviours> m_Behaviours;
-  std::unique_ptr<TGLObjectEffects> m_Effects;
   float m_TagFloat = 0;
 };

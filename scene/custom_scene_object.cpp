@@ -12,6 +12,14 @@ void TGLCustomSceneObject::Assign(const TPersistent *source) {
   TGLBaseSceneObject::Assign(source);
 }
 
+void TGLCustomSceneObject::SignalChange(TPersistent *sender) {
+  // Every change of the blending mode, by its setter or by an assignment, reports from the
+  // material.
+  if (sender == &m_Material)
+    SetBlended(m_Material.BlendingMode() != TBlendingMode::bmOpaque);
+  TGLBaseSceneObject::SignalChange(sender);
+}
+
 void TGLCustomSceneObject::ReleaseHandles(bool glContextLost) {
   m_Material.ReleaseHandles(glContextLost);
   TGLBaseSceneObject::ReleaseHandles(glContextLost);

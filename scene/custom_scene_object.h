@@ -17,6 +17,8 @@ public:
 
   // Copies Material and Hint from another custom node, then the node's own assign.
   void Assign(const TPersistent *source) override;
+  // A change of the material also renews whether the node counts as blended.
+  void SignalChange(TPersistent *sender) override;
   void ReleaseHandles(bool glContextLost) override;
   // The material applied around the geometry and reverted before the children.
   void DrawContents(TRenderContextInfo &rci) override;

@@ -11,7 +11,6 @@
 #include "platform/exception.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
-#include "scene/custom_scene_object.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
 
@@ -22,11 +21,6 @@ namespace {
 constexpr const char *Unit = "GLStage";
 
 TGLStageViewer *CurrentViewerOf(const TGLStage *scene) { return scene ? scene->CurrentViewer() : nullptr; }
-
-bool IsBlended(TGLBaseSceneObject &node) {
-  auto *custom = dynamic_cast<TGLCustomSceneObject *>(&node);
-  return custom && custom->Material().BlendingMode() != TBlendingMode::bmOpaque;
-}
 
 } // namespace
 
@@ -39,7 +33,7 @@ void TGLBaseSceneObject::Render(TRenderContextInfo &rci) {
     if (viewer && viewer->Camera())
       DrawAxisLines(0xCCCC, viewer->Camera()->DepthOfView());
   }
-  if (m_Effects->Count() == 0) {
+  if (!m_Effects || m_Effects->Count() == 0) {
     DrawContents(rci);
   } else {
     TGLStageViewer *viewer = CurrentViewerOf(m_Scene);
@@ -128,7 +122,7 @@ void TGLBaseSceneObject::RenderSorted(int first, int last, TRenderContextInfo &r
   const TVector4 &eye = rci.EyePosition;
   for (int i = first; i <= last; ++i) {
     TGLBaseSceneObject &child = *m_Children[static_cast<std::size_t>(i)];
-    if (opaqueAtOnce && !IsBlended(child)) {
+    if (opaqueAtOnce && !child.IsBlended()) {
       child.Render(rci);
       continue;
     }

@@ -89,6 +89,49 @@ TEST(MaterialCache, ResetSendsTheDefaultMaterialInOrder) {
                                 "glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, 0)"}));
 }
 
+TEST_F(StateCache, TextureBindingAndModeAreSentOnlyWhenTheyChangeUntilForgotten) {
+  struct Step {
+    const char *name;
+    void (*request)();
+    TCalls calls;
+  };
+  const Step steps[] = {
+      {"first bind", [] { BindTextureCached(3); }, {"glBindTexture(GL_TEXTURE_2D, 3)"}},
+      {"same bind", [] { BindTextureCached(3); }, {}},
+      {"first mode",
+       [] { SetTextureEnvModeCached(GL_DECAL); },
+       {"glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)"}},
+      {"same mode", [] { SetTextureEnvModeCached(GL_DECAL); }, {}},
+      {"other texture", [] { BindTextureCached(4); }, {"glBindTexture(GL_TEXTURE_2D, 4)"}},
+      {"none", [] { BindTextureCached(0); }, {"glBindTexture(GL_TEXTURE_2D, 0)"}},
+      {"other mode",
+       [] { SetTextureEnvModeCached(GL_MODULATE); },
+       {"glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)"}},
+      {"forgotten bind",
+       [] {
+         ForgetTextureCache();
+         BindTextureCached(0);
+       },
+       {"glBindTexture(GL_TEXTURE_2D, 0)"}},
+      {"forgotten mode",
+       [] { SetTextureEnvModeCached(GL_MODULATE); },
+       {"glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)"}},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.name);
+    gl.Clear();
+    step.request();
+    EXPECT_EQ(gl.Calls(), step.calls);
+  }
+  // A material-cache reset (every pass starts with one) forgets them too.
+  ResetMaterialCache();
+  gl.Clear();
+  BindTextureCached(0);
+  SetTextureEnvModeCached(GL_MODULATE);
+  EXPECT_EQ(gl.Calls(),
+            (TCalls{"glBindTexture(GL_TEXTURE_2D, 0)", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)"}));
+}
+
 TEST_F(StateCache, AfterAResetEveryColourButNotTheShininessIsSentOnce) {
   SetMaterialColorsCached(GL_FRONT, kBlack, kGray20, kGray80, kBlack, 0);
   EXPECT_EQ(gl.Calls(), (TCalls{"glMaterialfv(GL_FRONT, GL_EMISSION, [0, 0, 0, 1])",

@@ -44,6 +44,24 @@ protected:
   TRenderContextInfo rci;
 };
 
+TEST_F(MaterialApply, PartsNeverAskedForApplyAsTheDefaults) {
+  TLoggingSceneObject fresh, asked;
+  asked.Material.FrontProperties();
+  asked.Material.BackProperties();
+  asked.Material.Texture();
+  TRenderStates states{rsTexture2D, rsBlend};
+  rci.RenderStates = states;
+  fresh.Material.Apply(rci);
+  const TCalls freshCalls = gl.Calls();
+  EXPECT_EQ(gl.Count("glDisable"), 2u) << "blending and texturing off";
+  ResetMaterialCache();
+  ResetPolygonModeCache();
+  gl.Clear();
+  rci.RenderStates = states;
+  asked.Material.Apply(rci);
+  EXPECT_EQ(gl.Calls(), freshCalls);
+}
+
 TEST_F(MaterialApply, ASecondIdenticalMaterialSendsNothingAtAll) {
   TLoggingSceneObject first, second;
   for (TLoggingSceneObject *object : {&first, &second}) {

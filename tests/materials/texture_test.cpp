@@ -132,7 +132,7 @@ TEST_F(TextureTest, ADisabledTextureOnlySwitchesTexturingOff) {
   EXPECT_EQ(Texture.TextureId(), 0u);
 }
 
-TEST_F(TextureTest, FirstApplyCreatesAndUploadsLaterOnesOnlyBind) {
+TEST_F(TextureTest, FirstApplyCreatesAndUploadsLaterOnesSendNothingUntilAPassResetsTheCaches) {
   const auto picture = PatternBitmap(4, 4);
   static_cast<TGLPersistentImage &>(Texture.Image()).Picture().Assign(picture.get());
   Texture.SetDisabled(false);
@@ -160,9 +160,29 @@ TEST_F(TextureTest, FirstApplyCreatesAndUploadsLaterOnesOnlyBind) {
   EXPECT_EQ(static_cast<TGLPictureImage &>(Texture.Image()).Bitmap32(), nullptr) << "converted copy dropped";
   Recording.Clear();
   Texture.Apply(states);
+  EXPECT_EQ(Recording.Calls(), std::vector<std::string>{}) << "bound, enabled and its mode set already";
+
+  // A new pass resets the material caches: the texture is bound and its mode sent again.
+  ResetMaterialCache();
+  Recording.Clear();
+  Texture.Apply(states);
   EXPECT_EQ(Recording.Calls(),
             (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 7)",
                                       "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)"}));
+
+  // Another texture is bound in its place, and a different mode sent; this one comes back.
+  TCountingOwner otherOwner;
+  TGLTexture other(&otherOwner);
+  static_cast<TGLPersistentImage &>(other.Image()).Picture().Assign(picture.get());
+  other.SetDisabled(false);
+  other.Apply(states);
+  Recording.Clear();
+  Texture.Apply(states);
+  other.Apply(states);
+  EXPECT_EQ(Recording.Calls(), (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 7)",
+                                                         "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)",
+                                                         "glBindTexture(GL_TEXTURE_2D, 8)",
+                                                         "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)"}));
 }
 
 TEST_F(TextureTest, SettingsReachOpenGLAsTheirValues) {

@@ -2,6 +2,8 @@
 #include "scene_fixtures.h"
 
 #include "../support/recording_gl.h"
+#include "materials/lib_material.h"
+#include "materials/material_library.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,63 @@ TEST(RenderPass, SortingOrders) {
     f.Pass();
     EXPECT_EQ(DrawnDepths(rec), c.order);
   }
+}
+
+TEST(RenderPass, ABlendingChangeReordersTheChildrenFromTheNextFrame) {
+  TPassFixture f;
+  QuadAt(f, -1, false);
+  auto &middle = QuadAt(f, -5, false);
+  QuadAt(f, -3, false);
+  RecordingGL rec;
+  rec.SetReturn("glGenLists", 1);
+  TGLMaterial additive(nullptr);
+  additive.SetBlendingMode(TBlendingMode::bmAdditive);
+  TGLMaterial opaque(nullptr);
+  struct Step {
+    const char *name;
+    std::function<void()> change;
+    std::vector<std::string> order;
+  };
+  const Step steps[] = {
+      {"all opaque", [] {}, {"-1", "-5", "-3"}},
+      {"blending mode", [&] { middle.Material().SetBlendingMode(TBlendingMode::bmTransparency); }, {"-1", "-3", "-5"}},
+      {"opaque again", [&] { middle.Material().SetBlendingMode(TBlendingMode::bmOpaque); }, {"-1", "-5", "-3"}},
+      {"assigned material", [&] { middle.SetMaterial(additive); }, {"-1", "-3", "-5"}},
+      {"assigned opaque material", [&] { middle.Material().Assign(&opaque); }, {"-1", "-5", "-3"}},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    rec.Clear();
+    f.Pass();
+    EXPECT_EQ(DrawnDepths(rec), step.order);
+  }
+}
+
+TEST(RenderPass, ObjectsSharingOneTexturedMaterialBindItOncePerFrame) {
+  TPassFixture f;
+  auto &library = *f.Root->CreateComponent<TGLMaterialLibrary>();
+  TGLLibMaterial &entry = library.Materials().Add();
+  entry.Material().Texture().SetDisabled(false);
+  for (float z : {-1.0f, -2.0f, -3.0f}) {
+    TGLMaterial &material = QuadAt(f, z, false).Material();
+    material.SetMaterialLibrary(&library);
+    material.SetLibMaterialName(entry.Name());
+  }
+  RecordingGL rec;
+  rec.SetReturn("glGenLists", 1);
+  GL.glGenTextures = [](GLsizei, GLuint *names) { names[0] = 5; };
+  f.Pass();
+  // The first frame uploads the texture (binding it for that) and binds it once for drawing.
+  EXPECT_EQ(rec.Count("glBindTexture"), 2u);
+  EXPECT_EQ(rec.Count("glTexEnvi"), 1u);
+  rec.Clear();
+  f.Pass();
+  EXPECT_EQ(rec.CallsTo("glBindTexture"), (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 5)"}));
+  EXPECT_EQ(rec.CallsTo("glTexEnvi"),
+            (std::vector<std::string>{"glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)"}));
+  EXPECT_EQ(rec.Count("glEnable"), 1u) << "texturing switched on once";
+  EXPECT_EQ(rec.Count("glCallList"), 3u);
 }
 
 TEST(RenderPass, TwoChildrenAtEqualDistancesAreDrawnSecondFirst) {

@@ -1,5 +1,7 @@
 #include "scene_fixtures.h"
 
+#include "tests/geometry/allocation_counter.h"
+
 #include "components/description.h"
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +255,37 @@ TEST(SceneTree, ChangesSignalTheSceneOncePerNodeAndFrame) {
   EXPECT_EQ(repaints.Take(), 1);
 }
 
+TEST(SceneTree, MovingANodeAllocatesNothingAndLeavesItsAxesAlone) {
+  TSceneFixture f;
+  auto &shown = f.Add<TTestQuad>();
+  auto &hidden = f.Add<TTestQuad>();
+  hidden.SetVisible(false);
+  TTestQuad detached(nullptr);
+  TRepaintCounter repaints(f);
+  const std::vector<TGLBaseSceneObject *> nodes{&shown, &hidden, &detached};
+  for (TGLBaseSceneObject *node : nodes) {
+    node->Direction().SetVectorXYZ(0.3f, 0.4f, 0.5f);
+    node->ValidateTransforms();
+  }
+  repaints.Take();
+  for (TGLBaseSceneObject *node : nodes) {
+    const TVector4 direction = node->Direction().Values();
+    const TVector4 up = node->Up().Values();
+    const long before = AllocationCount();
+    for (int frame = 0; frame < 3; ++frame) {
+      node->Position().SetPointXYZ(static_cast<float>(frame), 1, 2);
+      node->Position().SetX(-1);
+      node->ValidateTransforms();
+    }
+    EXPECT_EQ(AllocationCount(), before);
+    EXPECT_EQ(node->Direction().Values(), direction);
+    EXPECT_EQ(node->Up().Values(), up);
+    EXPECT_EQ(node->LocalMatrix()[3], (TVector4{-1, 1, 2, 1}));
+  }
+  // The shown and the hidden node asked for a repaint; the detached one has no scene to ask.
+  EXPECT_EQ(repaints.Take(), 1);
+}
+
 TEST(SceneTree, TenBeginUpdatesSignalOnceAtTheLastEnd) {
   TSceneFixture f;
   auto &node = f.Add<TTestQuad>();
@@ -396,10 +430,19 @@ TEST(SceneDescription, AssignCopiesPlacementAndChildren) {
   source.Position().SetPointXYZ(1, 2, 3);
   source.SetShowAxes(true);
   source.Material().SetBlendingMode(TBlendingMode::bmAdditive);
+  source.SetTurnAngle(30);
+  source.Effects().Add<TGLObjectPostEffect>();
   f.Add<TTestQuad>(&source).Position().SetPointXYZ(4, 5, 6);
   auto &copy = f.Add<TTestQuad>();
+  copy.SetRollAngle(10);
+  copy.Behaviours().Add<TGLBehaviour>();
   f.Add<TTestQuad>(&copy); // replaced
   copy.Assign(&source);
+  EXPECT_EQ(copy.TurnAngle(), 30);
+  EXPECT_EQ(copy.RollAngle(), 0);
+  EXPECT_EQ(copy.Effects().Count(), 1);
+  EXPECT_EQ(copy.Behaviours().Count(), 0);
+  EXPECT_TRUE(copy.IsBlended());
   ExpectVector(copy.Position().Values(), {1, 2, 3, 1});
   EXPECT_TRUE(copy.ShowAxes());
   EXPECT_EQ(copy.Material().BlendingMode(), TBlendingMode::bmAdditive);
