@@ -44,6 +44,12 @@ struct TOptions {
   std::exit(2);
 }
 
+// The frame buffers of one size: the off-screen surface's colour and depth, the pixels read
+// back and the picture written, about 15 bytes a pixel. Sizes whose buffers would pass this
+// (an 8K frame fits) are refused before any work.
+constexpr std::int64_t MaxFrameBufferBytes = std::int64_t(512) << 20;
+constexpr std::int64_t FrameBytesPerPixel = 15;
+
 int PositiveNumber(const std::string &text, const char *what) {
   char *end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
@@ -68,6 +74,10 @@ TOptions ParseOptions(int argc, char **argv) {
         Refuse("invalid size: '" + size + "' (WIDTHxHEIGHT)");
       options.Width = PositiveNumber(size.substr(0, x), "width");
       options.Height = PositiveNumber(size.substr(x + 1), "height");
+      const std::int64_t bytes = std::int64_t(options.Width) * options.Height * FrameBytesPerPixel;
+      if (bytes > MaxFrameBufferBytes)
+        Refuse("size " + size + " needs " + std::to_string(bytes >> 20) + " MB of frame buffers, past the limit of " +
+               std::to_string(MaxFrameBufferBytes >> 20) + " MB");
     } else if (arg == "--every") {
       options.Every = PositiveNumber(value(), "--every");
     } else if (arg.starts_with("-")) {
@@ -87,7 +97,7 @@ TOptions ParseOptions(int argc, char **argv) {
 void PrepareFolder(const std::string &folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (!std::filesystem::is_directory(folder) || access(folder.c_str(), W_OK) != 0)
+  if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK) != 0)
     Refuse("cannot write to folder '" + folder + "'");
 }
 
@@ -178,7 +188,12 @@ int main(int argc, char **argv) {
       if (tick % options.Every == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.png", tick);
-        WriteFrame(*form.GLStageViewer1, options.Width, options.Height, options.Folder + name);
+        try {
+          WriteFrame(*form.GLStageViewer1, options.Width, options.Height, options.Folder + name);
+        } catch (const EInvalidGraphic &error) { // the file could not be written
+          std::fputc('\n', stderr);
+          Refuse(error.Message());
+        }
       }
       const TVector4 &camera = form.GLCamera1->Position().Values();
       ticks << tick << ',' << timer->Name() << ',' << TickCounter << ',' << Number(form.SpaceText1->Position().Z())

@@ -6,6 +6,7 @@
 // at its next draw. Its own display list is a single call-lists command over its bytes.
 #pragma once
 
+#include "geometry/engine_warnings.h"
 #include "platform/font.h"
 #include "scene/stage_object.h"
 
@@ -56,6 +57,7 @@ private:
   TSpaceTextCharRange m_CharacterRange = TSpaceTextCharRange::stcrAll;
   std::int32_t m_ListBase = 0;
   bool m_GlyphsChanged = true;
+  TWarnOnce m_BudgetCut;
 };
 
 // The first and last byte code of a range.

@@ -13,6 +13,7 @@
 
 #include <cerrno> // program_invocation_short_name
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +22,27 @@
 TApplication *Application = nullptr;
 
 namespace {
+
+// The X server went away or dropped this client: nothing of the display can be used any more,
+// and Xlib ends the process if this returns, so the program ends here with one line.
+int ConnectionLost(Display *) {
+  std::fprintf(stderr, "%s: the connection to the X display was lost\n", program_invocation_short_name);
+  std::_Exit(1);
+}
+
+// A request on one of the program's own windows that another client has destroyed cannot be
+// answered any more: the program ends with one line. Other errors are reported and the
+// program goes on, as the toolkit's own handler does.
+int XErrorArrived(Display *display, XErrorEvent *event) {
+  char text[256] = "";
+  XGetErrorText(display, event->error_code, text, sizeof text);
+  if ((event->error_code == BadWindow || event->error_code == BadDrawable) && fl_find(event->resourceid)) {
+    std::fprintf(stderr, "%s: the window was destroyed by another program (%s)\n", program_invocation_short_name, text);
+    std::_Exit(1);
+  }
+  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_invocation_short_name, text, event->request_code);
+  return 0;
+}
 
 // Fl::wait() without an argument returns at once when no window is shown; a timeout this
 // long means "until the next event or timer tick".
@@ -90,6 +112,8 @@ void TApplication::Initialize() {
                                  : "cannot open display '" + name + "'");
   }
   fl_open_display(display);
+  XSetIOErrorHandler(ConnectionLost);
+  XSetErrorHandler(XErrorArrived);
   // Window managers group and match the program's windows by this class.
   Fl_Window::default_xclass(m_Title.c_str());
 }
