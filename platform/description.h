@@ -69,9 +69,9 @@ inline constexpr std::size_t MaxDescriptionSize = std::size_t(1) << 28;
 // A scene of a hundred thousand objects reads and draws within seconds; past this the reader
 // stops, whatever the size of the text, so that memory stays within a few hundred megabytes.
 inline constexpr std::size_t MaxDescriptionComponents = 1 << 17;
-// Items of all collections together (the nodes of lines and polygons, library entries): as
-// many as one object's geometry budget has vertices.
-inline constexpr std::size_t MaxDescriptionItems = 1 << 19;
+// Items of all collections together (the nodes of lines and polygons, library entries): far
+// more than a scene has, and read in a fraction of a second.
+inline constexpr std::size_t MaxDescriptionItems = 1 << 16;
 
 // The description of root and everything written inside it. Raises EFilerError for what
 // cannot be read back: a reference to a component outside the description or without a name.

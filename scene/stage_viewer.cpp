@@ -44,7 +44,7 @@ TGLStageViewer::TGLStageViewer(TComponent *owner)
   // Said once a process: every viewer after the first is plain for the same reason.
   static bool s_Reported = false;
   if (!m_OpenGLAvailable && !std::exchange(s_Reported, true))
-    EngineWarning("OpenGL cannot be used, the viewer stays a plain window: " + LastGLPlatformError().Message());
+    EngineWarning("no OpenGL, the viewer stays a plain window: " + OpenGLLoadError());
 }
 
 TGLStageViewer::~TGLStageViewer() {

@@ -31,12 +31,15 @@ int ConnectionLost(Display *) {
 }
 
 // A request on one of the program's own windows that another client has destroyed cannot be
-// answered any more: the program ends with one line. Other errors are reported and the
-// program goes on, as the toolkit's own handler does.
+// answered any more (BadWindow, BadDrawable, or GLX's own error for a drawable): the program
+// ends with one line. Other errors are reported and the program goes on, as the toolkit's own
+// handler does.
 int XErrorArrived(Display *display, XErrorEvent *event) {
   char text[256] = "";
   XGetErrorText(display, event->error_code, text, sizeof text);
-  if ((event->error_code == BadWindow || event->error_code == BadDrawable) && fl_find(event->resourceid)) {
+  const bool gone = event->error_code == BadWindow || event->error_code == BadDrawable ||
+                    event->error_code >= FirstExtensionError;
+  if (gone && fl_find(event->resourceid)) {
     std::fprintf(stderr, "%s: the window was destroyed by another program (%s)\n", program_invocation_short_name, text);
     std::_Exit(1);
   }
