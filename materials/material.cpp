@@ -43,12 +43,13 @@ void TGLMaterial::Assign(const TPersistent *source) {
     TGLUpdateAbleObject::Assign(source);
     return;
   }
+  // Refused before anything is copied.
+  FindLink(material->m_MaterialLibrary, material->m_LibMaterialName);
   m_BackProperties.Assign(&material->m_BackProperties);
   m_FrontProperties.Assign(&material->m_FrontProperties);
   m_BlendingMode = material->m_BlendingMode;
   m_MaterialOptions = material->m_MaterialOptions;
   m_Texture.Assign(&material->m_Texture);
-  FindLink(material->m_MaterialLibrary, material->m_LibMaterialName);
   WatchLibrary(material->m_MaterialLibrary);
   SetLibMaterialName(material->m_LibMaterialName);
   ReportChange(this);

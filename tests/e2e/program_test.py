@@ -324,6 +324,9 @@ def check_ended_from_outside(titlefly, x_driver):
     ]
     for command, expected in cases:
         with Program(titlefly, x_driver) as program:
+            # Once the viewer's window is up: a connection lost while Mesa's GLX library waits for
+            # its first answers (choosing the viewer's visual) ends inside Mesa.
+            wait_for("the viewer mapped", lambda: viewer_window(program), program.process)
             run("xdotool", command, str(program.window))
             try:
                 program.process.wait(timeout=LIMIT)
