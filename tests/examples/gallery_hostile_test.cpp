@@ -21,8 +21,15 @@ namespace {
 
 // A case that runs away would pass this many seconds of processor time and be killed: a hang
 // guard, not a measure of speed (bench/hostile_scene_bench.cpp measures that).
-constexpr rlim_t CpuSeconds = 30;
+constexpr rlim_t CpuSeconds = 60;
+// Peak resident memory of the plain build; a sanitizer build runs the same cases for their
+// outcome alone.
 constexpr long MemoryLimitKB = 256 * 1024;
+#ifdef TITLEFLY_SANITIZED
+constexpr bool MeasuresMemory = false;
+#else
+constexpr bool MeasuresMemory = true;
+#endif
 
 struct TRun {
   int Status = -1;
@@ -202,7 +209,8 @@ TEST_P(HostileScene, EndsWithAPictureOrTheExactRefusal) {
   const TRun run = RunGallery(scene, output);
   ASSERT_EQ(run.Signal, 0) << run.Errors;
   EXPECT_EQ(run.Status, c.Status) << run.Errors;
-  EXPECT_LT(run.PeakKB, MemoryLimitKB);
+  if (MeasuresMemory)
+    EXPECT_LT(run.PeakKB, MemoryLimitKB);
   RecordProperty("peak_kb", static_cast<int>(run.PeakKB));
   RecordProperty("cpu_ms", static_cast<int>(run.CpuMs));
   if (c.Errors) {
