@@ -4,8 +4,8 @@
 #include "display/video_modes.h"
 #include "geometry/engine_warnings.h"
 #include "materials/image_dialogs.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
+#include "window/application.h"
+#include "window/dialogs.h"
 #include "platform/exception.h"
 
 #include <cstdio>

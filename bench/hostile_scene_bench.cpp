@@ -7,7 +7,7 @@
 #include "examples/gallery/gallery_scene.h"
 #include "geometry/nodes.h"
 #include "objects/geometry_budget.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/stage_viewer.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // folders its entries' textures are looked for in (TexturePaths). Materials of scene objects
 // name an entry through MaterialLibrary + LibMaterialName and are told, through free
 // notification, when the library goes away. The library is written to and read from a stream
-// as its component description (platform/description.h).
+// as its component description (components/description.h).
 #pragma once
 
 #include "materials/lib_materials.h"

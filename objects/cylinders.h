@@ -6,7 +6,7 @@
 
 #include "geometry/engine_warnings.h"
 #include "objects/quadric_object.h"
-#include "platform/set.h"
+#include "components/set.h"
 
 #include <cstdint>
 

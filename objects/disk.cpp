@@ -3,7 +3,7 @@
 #include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <cmath>
 

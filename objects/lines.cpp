@@ -6,7 +6,7 @@
 #include "objects/dummy_cube.h"
 #include "objects/geometry_budget.h"
 #include "opengl/entry_points.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <algorithm>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "geometry/engine_warnings.h"
 #include "objects/line_base.h"
 #include "objects/lines_nodes.h"
-#include "platform/set.h"
+#include "components/set.h"
 
 #include <cstdint>
 #include <vector>

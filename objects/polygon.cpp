@@ -1,6 +1,6 @@
 #include "objects/polygon.h"
 
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,8 +7,8 @@
 
 #include "geometry/engine_warnings.h"
 #include "objects/polygon_base.h"
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "objects/geometry_budget.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 void CharacterRangeCodes(TSpaceTextCharRange range, std::int32_t &first, std::int32_t &last) {
   switch (range) {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "geometry/engine_warnings.h"
-#include "platform/font.h"
+#include "fonts/font.h"
 #include "scene/stage_object.h"
 
 #include <cstdint>

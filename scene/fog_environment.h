@@ -7,7 +7,7 @@
 
 #include "geometry/update_able.h"
 #include "materials/color.h"
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 enum class TFogMode : std::uint8_t { fmLinear, fmExp, fmExp2 };
 constexpr auto EnumNames(TFogMode) { return MakeEnumNames("fmLinear", "fmExp", "fmExp2"); }

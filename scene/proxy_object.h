@@ -8,8 +8,8 @@
 #pragma once
 
 #include "geometry/engine_warnings.h"
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 #include "scene/base_scene_object.h"
 
 #include <cstdint>

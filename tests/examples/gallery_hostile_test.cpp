@@ -2,7 +2,7 @@
 // downloaded: read, then one frame at 64 x 64. Each ends with a picture (and the warnings the
 // budgets give) or with the exact refusal, never a crash, a hang or runaway memory. The small
 // cases are files of the description fuzz corpus; the large ones are written here.
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 
 #include <gtest/gtest.h>
 

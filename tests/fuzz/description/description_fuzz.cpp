@@ -5,11 +5,11 @@
 // the gallery draws it, so that the geometry code sees what the reader let through; the
 // engine's budgets keep each input to a bounded time and memory.
 #include "examples/gallery/gallery_scene.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"
-#include "tests/platform/sample_classes.h"
-#include "tests/platform/xcollection_samples.h"
+#include "tests/components/sample_classes.h"
+#include "tests/geometry/xcollection_samples.h"
 
 #include <cstdint>
 #include <cstdlib>
