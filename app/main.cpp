@@ -4,9 +4,9 @@
 #include "display/video_modes.h"
 #include "geometry/engine_warnings.h"
 #include "materials/image_dialogs.h"
+#include "platform/exception.h"
 #include "window/application.h"
 #include "window/dialogs.h"
-#include "platform/exception.h"
 
 #include <cstdio>
 

@@ -4,10 +4,10 @@
 // that makes GLU slowest). Each iteration reads the text, draws one frame and destroys the
 // scene. peak_MB is the process's peak resident memory so far: run one case a process
 // (--benchmark_filter) for its own peak.
+#include "components/description.h"
 #include "examples/gallery/gallery_scene.h"
 #include "geometry/nodes.h"
 #include "objects/geometry_budget.h"
-#include "components/description.h"
 #include "scene/stage_viewer.h"
 
 #include <benchmark/benchmark.h>
@@ -44,8 +44,8 @@ std::string ZigZag() {
   const auto count = static_cast<int>(MaxTessellatedVertices);
   std::string nodes = "      Nodes = <";
   for (int i = 0; i < count; ++i)
-    nodes += "\n        item\n          X = " + std::to_string(4.0 * i / count - 2) + "\n          Y = " +
-             (i % 2 ? "1" : "-1") + "\n        end";
+    nodes += "\n        item\n          X = " + std::to_string(4.0 * i / count - 2) +
+             "\n          Y = " + (i % 2 ? "1" : "-1") + "\n        end";
   return Scene("    object Z: TPolygon\n" + nodes + ">\n    end\n");
 }
 

@@ -88,8 +88,9 @@ int LineTo(const FT_Vector *to, void *user) {
   return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) { b.LineTo(to->x * k, to->y * k); });
 }
 int ConicTo(const FT_Vector *control, const FT_Vector *to, void *user) {
-  return TDecomposition::Guard(
-      user, [&](TGlyphContourBuilder &b, double k) { b.ConicTo(control->x * k, control->y * k, to->x * k, to->y * k); });
+  return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) {
+    b.ConicTo(control->x * k, control->y * k, to->x * k, to->y * k);
+  });
 }
 int CubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user) {
   return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) {
@@ -243,7 +244,8 @@ TGlyphOutline TOutlineFont::Glyph(unsigned char code, double deviation) {
   if (FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE)
     for (TGlyphContour &contour : result.Contours)
       std::reverse(contour.begin(), contour.end());
-  result.FillRule = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? TGlyphFillRule::gfrEvenOdd : TGlyphFillRule::gfrNonZero;
+  result.FillRule =
+      (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? TGlyphFillRule::gfrEvenOdd : TGlyphFillRule::gfrNonZero;
   result.Advance = advance * designUnit;
   return result;
 }

@@ -1,12 +1,12 @@
 #include "geometry/nodes.h"
 
+#include "components/properties.h"
 #include "geometry/outline_crossings.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 
 #include <cassert>
 #include <cstdio>
@@ -136,8 +136,8 @@ void TGLNodes::RenderTessellated(bool textured, const TVector3 *normal, int divi
     return;
   const std::int64_t points = TessellatedVertexCount(count, divisions);
   if (points > MaxTessellatedVertices)
-    throw ETessellationBudget("an outline of " + std::to_string(points) + " points is past the tessellation budget of " +
-                              std::to_string(MaxTessellatedVertices));
+    throw ETessellationBudget("an outline of " + std::to_string(points) +
+                              " points is past the tessellation budget of " + std::to_string(MaxTessellatedVertices));
   // Every point first: GLU keeps their addresses as vertex data, and the crossings are counted
   // before GLU sees any of them.
   std::vector<TVector3> outline;

@@ -1,9 +1,9 @@
 #include "objects/cylinders.h"
 
+#include "components/properties.h"
 #include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
-#include "components/properties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +60,9 @@ TCylinderBase::TDrawnCounts TCylinderBase::DrawnCounts() {
   if (!grid.Cut)
     return {m_Slices, m_Stacks, m_Loops};
   m_BudgetCut.Warn(GridCutMessage(Name(), "Slices x Stacks/Loops", m_Slices, rows, grid));
-  const auto within = [&](std::int32_t count) { return static_cast<std::int32_t>(std::min<std::int64_t>(count, grid.B)); };
+  const auto within = [&](std::int32_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, grid.B));
+  };
   return {static_cast<std::int32_t>(grid.A), within(m_Stacks), within(m_Loops)};
 }
 
@@ -92,7 +94,6 @@ void TCone::EmitGeometry(TRenderContextInfo &) {
   }
   GL.glPopMatrix();
 }
-
 
 // ---- TCylinder ----------------------------------------------------------------------------
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "components/properties.h"
-#include "geometry/engine_warnings.h"
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
 #include "objects/quadric_object.h"
 #include "objects/shape_value.h"
 

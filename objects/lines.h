@@ -6,10 +6,10 @@
 // change of NodeColor carries over to every node that still has the previous node colour.
 #pragma once
 
+#include "components/set.h"
 #include "geometry/engine_warnings.h"
 #include "objects/line_base.h"
 #include "objects/lines_nodes.h"
-#include "components/set.h"
 
 #include <cstdint>
 #include <vector>

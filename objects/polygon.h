@@ -5,10 +5,10 @@
 // fit. Either is reported once through the engine's warnings.
 #pragma once
 
-#include "geometry/engine_warnings.h"
-#include "objects/polygon_base.h"
 #include "components/enumeration.h"
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
+#include "objects/polygon_base.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 // at its next draw. Its own display list is a single call-lists command over its bytes.
 #pragma once
 
-#include "geometry/engine_warnings.h"
 #include "fonts/font.h"
+#include "geometry/engine_warnings.h"
 #include "scene/stage_object.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "objects/torus.h"
 
+#include "components/properties.h"
 #include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
-#include "components/properties.h"
 
 #include <cmath>
 #include <numbers>

@@ -5,9 +5,9 @@
 // the viewer directly; whether fog is used at all is the viewer's FogEnable.
 #pragma once
 
+#include "components/enumeration.h"
 #include "geometry/update_able.h"
 #include "materials/color.h"
-#include "components/enumeration.h"
 
 enum class TFogMode : std::uint8_t { fmLinear, fmExp, fmExp2 };
 constexpr auto EnumNames(TFogMode) { return MakeEnumNames("fmLinear", "fmExp", "fmExp2"); }

@@ -7,9 +7,9 @@
 // receives, mark the proxy's structure changed so that its scene repaints.
 #pragma once
 
-#include "geometry/engine_warnings.h"
 #include "components/enumeration.h"
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
 #include "scene/base_scene_object.h"
 
 #include <cstdint>

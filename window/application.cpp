@@ -3,9 +3,9 @@
 #include "fonts/cp1251.h"
 #include "platform/exception.h"
 #include "window/fl_viewer_window.h"
+#include "window/form.h"
 #include "window/message_box.h"
 #include "window/protected_call.h"
-#include "window/form.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -13,8 +13,8 @@
 
 #include <cerrno> // program_invocation_short_name
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -37,8 +37,8 @@ int ConnectionLost(Display *) {
 int XErrorArrived(Display *display, XErrorEvent *event) {
   char text[256] = "";
   XGetErrorText(display, event->error_code, text, sizeof text);
-  const bool gone = event->error_code == BadWindow || event->error_code == BadDrawable ||
-                    event->error_code >= FirstExtensionError;
+  const bool gone =
+      event->error_code == BadWindow || event->error_code == BadDrawable || event->error_code >= FirstExtensionError;
   if (gone && fl_find(event->resourceid)) {
     std::fprintf(stderr, "%s: the window was destroyed by another program (%s)\n", program_invocation_short_name, text);
     std::_Exit(1);
@@ -111,8 +111,7 @@ void TApplication::Initialize() {
   Display *display = XOpenDisplay(nullptr);
   if (!display) {
     const std::string name = XDisplayName(nullptr);
-    throw Exception(name.empty() ? "cannot open display (DISPLAY is not set)"
-                                 : "cannot open display '" + name + "'");
+    throw Exception(name.empty() ? "cannot open display (DISPLAY is not set)" : "cannot open display '" + name + "'");
   }
   fl_open_display(display);
   XSetIOErrorHandler(ConnectionLost);

@@ -10,11 +10,11 @@
 // as "gallery: warning: ...", the first MaxShownWarnings of them.
 #include "examples/gallery/gallery_scene.h"
 
+#include "components/description.h"
 #include "geometry/engine_warnings.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
-#include "components/description.h"
 #include "platform/command_line.h"
 #include "platform/exception.h"
 #include "scene/stage_viewer.h"

@@ -3,14 +3,14 @@
 // components destroyed while others point at them leave nothing dangling.
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "window/application.h"
-#include "window/form.h"
-#include "window/menus.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"
 #include "scene/stage_object.h"
 #include "scene/stage_viewer.h"
+#include "window/application.h"
+#include "window/form.h"
+#include "window/menus.h"
 
 #include <gtest/gtest.h>
 

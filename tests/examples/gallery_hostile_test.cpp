@@ -59,8 +59,8 @@ TRun RunGallery(const std::string &scene, const std::string &output) {
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.PeakKB = usage.ru_maxrss;
-  run.CpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
-              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+  run.CpuMs =
+      (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
   std::ifstream file(errors);
   std::stringstream text;
   text << file.rdbuf();
@@ -94,10 +94,12 @@ std::string ProxyChain(int length) {
 
 // Teeth alternating up and down, closed by an edge back across all of them.
 std::string ZigZag(int count) {
-  return Scene("    object Z: TPolygon\n" + Nodes(count, [count](int i) {
-                 return "          X = " + std::to_string(4.0 * i / count - 2) + "\n          Y = " + (i % 2 ? "1" : "-1") +
-                        "\n";
-               }) +
+  return Scene("    object Z: TPolygon\n" +
+               Nodes(count,
+                     [count](int i) {
+                       return "          X = " + std::to_string(4.0 * i / count - 2) +
+                              "\n          Y = " + (i % 2 ? "1" : "-1") + "\n";
+                     }) +
                "    end\n");
 }
 

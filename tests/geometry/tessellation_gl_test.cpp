@@ -213,9 +213,11 @@ TEST_F(Tessellation, AnOutlinePastTheBudgetIsRefusedBeforeGLUSeesIt) {
     const char *message;
   };
   const Case cases[] = {
-      {"points", star(MaxTessellatedVertices + 1, 1), 1, "an outline of 2049 points is past the tessellation budget of 2048"},
+      {"points", star(MaxTessellatedVertices + 1, 1), 1,
+       "an outline of 2049 points is past the tessellation budget of 2048"},
       {"spline points", Heptagram(), 400, "an outline of 2401 points is past the tessellation budget of 2048"},
-      {"crossings", star(1001, 500), 1, "an outline that crosses itself more than 2048 times is past the tessellation budget"},
+      {"crossings", star(1001, 500), 1,
+       "an outline that crosses itself more than 2048 times is past the tessellation budget"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

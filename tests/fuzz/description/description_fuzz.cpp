@@ -4,8 +4,8 @@
 // root are known. A gallery scene that is accepted is also drawn off-screen at a tiny size, as
 // the gallery draws it, so that the geometry code sees what the reader let through; the
 // engine's budgets keep each input to a bounded time and memory.
-#include "examples/gallery/gallery_scene.h"
 #include "components/description.h"
+#include "examples/gallery/gallery_scene.h"
 #include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"
 #include "tests/components/sample_classes.h"
