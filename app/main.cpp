@@ -2,6 +2,7 @@
 // window is closed or the animation terminates the application.
 #include "app/main_window.h"
 #include "display/video_modes.h"
+#include "geometry/engine_warnings.h"
 #include "materials/image_dialogs.h"
 #include "platform/exception.h"
 #include "window/application.h"
@@ -17,6 +18,8 @@ int main() {
     std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
     return 1;
   }
+  // What the engine does without (no OpenGL library, for example) is said on standard error.
+  SetEngineWarningHandler([](const std::string &message) { std::fprintf(stderr, "titlefly: %s\n", message.c_str()); });
   RegisterMainWindowClasses();
   // Once, before any window: the list of display modes the viewer may switch to.
   CollectVideoModes();

@@ -40,14 +40,26 @@ struct TOptions {
   int Every = 1;
 };
 
+// The frame buffers of one size: the off-screen surface's colour and depth, the pixels read
+// back and the picture written, about 15 bytes a pixel. Sizes whose buffers would pass this
+// (an 8K frame fits) are refused before any work.
+constexpr std::int64_t MaxFrameBufferBytes = std::int64_t(512) << 20;
+constexpr std::int64_t FrameBytesPerPixel = 15;
+
 TOptions ParseOptions(TCommandLine &commandLine) {
   TOptions options;
   std::string arg;
   while (commandLine.Next(arg)) {
     if (arg == "--size") {
-      const TPixelSize size = commandLine.Size(commandLine.Value(arg));
+      const std::string text = commandLine.Value(arg);
+      const TPixelSize size = commandLine.Size(text);
       options.Width = size.Width;
       options.Height = size.Height;
+      const std::int64_t bytes = std::int64_t(options.Width) * options.Height * FrameBytesPerPixel;
+      if (bytes > MaxFrameBufferBytes)
+        commandLine.Refuse("size " + text + " needs " + std::to_string(bytes >> 20) +
+                           " MB of frame buffers, past the limit of " + std::to_string(MaxFrameBufferBytes >> 20) +
+                           " MB");
     } else if (arg == "--every") {
       options.Every = commandLine.PositiveNumber(commandLine.Value(arg), "--every");
     } else if (arg.starts_with("-")) {
@@ -67,7 +79,7 @@ TOptions ParseOptions(TCommandLine &commandLine) {
 void PrepareFolder(const TCommandLine &commandLine, const std::string &folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (!std::filesystem::is_directory(folder) || access(folder.c_str(), W_OK) != 0)
+  if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK) != 0)
     commandLine.Refuse("cannot write to folder '" + folder + "'");
 }
 
@@ -159,7 +171,12 @@ int main(int argc, char **argv) {
       if (tick % options.Every == 0) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.png", tick);
-        WriteFrame(*form.GLStageViewer1, options.Width, options.Height, options.Folder + name);
+        try {
+          WriteFrame(*form.GLStageViewer1, options.Width, options.Height, options.Folder + name);
+        } catch (const EInvalidGraphic &error) { // the file could not be written
+          std::fputc('\n', stderr);
+          commandLine.Refuse(error.Message());
+        }
       }
       const TVector4 &camera = form.GLCamera1->Position().Values();
       ticks << tick << ',' << timer->Name() << ',' << TickCounter << ',' << Number(form.SpaceText1->Position().Z())

@@ -98,8 +98,10 @@ void TComponent::NotifyFreed() {
   // Each side may drop itself from the list while being told, so work on a copy.
   const std::vector<TComponent *> notifies = std::move(m_FreeNotifies);
   m_FreeNotifies.clear();
+  m_Watched.clear();
   for (TComponent *other : notifies) {
     other->ForgetNotifier(this);
+    std::erase(other->m_Watched, this);
     other->Notification(this, TOperation::opRemove);
   }
   if (m_Owner)
@@ -190,6 +192,8 @@ void TComponent::SetState(TComponentStateFlag flag, bool on) {
 void TComponent::FreeNotification(TComponent *component) {
   if (!component || component == this)
     return;
+  if (std::find(m_Watched.begin(), m_Watched.end(), component) == m_Watched.end())
+    m_Watched.push_back(component);
   if (std::find(m_FreeNotifies.begin(), m_FreeNotifies.end(), component) == m_FreeNotifies.end())
     m_FreeNotifies.push_back(component);
   if (std::find(component->m_FreeNotifies.begin(), component->m_FreeNotifies.end(), this) ==
@@ -199,6 +203,9 @@ void TComponent::FreeNotification(TComponent *component) {
 
 void TComponent::RemoveFreeNotification(TComponent *component) {
   if (!component)
+    return;
+  std::erase(m_Watched, component);
+  if (std::find(component->m_Watched.begin(), component->m_Watched.end(), this) != component->m_Watched.end())
     return;
   ForgetNotifier(component);
   component->ForgetNotifier(this);

@@ -91,7 +91,9 @@ public:
   void SetState(TComponentStateFlag flag, bool on);
 
   // Asks to receive Notification(component, opRemove) when component is destroyed; both
-  // sides remember each other, so the request is dropped when either goes away.
+  // sides remember each other, so the request is dropped when either goes away. Withdrawing
+  // the request keeps the link while the other side still asks to hear of this one (two
+  // proxies naming each other, a camera aiming at its own proxy).
   void FreeNotification(TComponent *component);
   void RemoveFreeNotification(TComponent *component);
 
@@ -147,6 +149,8 @@ private:
   // Whether this component is in its owner's member list (it may name an owner before it is).
   bool m_Member = false;
   std::vector<TComponent *> m_FreeNotifies;
+  // The components this one asked FreeNotification of, and has not withdrawn.
+  std::vector<TComponent *> m_Watched;
 };
 
 bool IsValidIdent(const std::string &name);

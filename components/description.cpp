@@ -729,6 +729,8 @@ private:
         Fail(m_Lexer.Peek().Line,
              "expected 'item' or '>' in collection " + path + ", found " + Describe(m_Lexer.Peek()));
       const int itemLine = m_Lexer.Next().Line;
+      if (++m_ItemCount > MaxDescriptionItems)
+        Fail(itemLine, "more than " + std::to_string(MaxDescriptionItems) + " collection items");
       TCollectionItem *item = nullptr;
       Guard(itemLine, "cannot add an item to " + path, [&] { item = &collection.Add(); });
       std::unordered_set<std::string> given;
@@ -892,6 +894,7 @@ private:
   TComponent &m_Root;
   std::vector<TComponent *> m_Created;
   std::vector<Fixup> m_Fixups;
+  std::size_t m_ItemCount = 0;
   std::set<const TCollection *> m_ReadCollections;
 };
 

@@ -38,7 +38,9 @@
 // root's loading flags are cleared (properties already set on an existing root keep their new
 // values). Nesting is limited to MaxDescriptionNesting levels, strings to MaxDescriptionString
 // bytes, binary values to MaxDescriptionBinary bytes, the whole text to MaxDescriptionSize
-// bytes and the components it creates to MaxDescriptionComponents. A property given twice for
+// bytes, the components it creates to MaxDescriptionComponents and the collection items to
+// MaxDescriptionItems; a count past its limit is refused as soon as it is reached, before the
+// rest is built. A property given twice for
 // the same object is refused; names longer than 64 characters are cut in messages. Lines end
 // with CR, LF or CR LF. An exception raised by a Loaded() is passed on after every other
 // component has had its Loaded(); the components then stay.
@@ -64,7 +66,12 @@ inline constexpr int MaxDescriptionNesting = 64;
 inline constexpr std::size_t MaxDescriptionString = 1 << 20;
 inline constexpr std::size_t MaxDescriptionBinary = 1 << 24;
 inline constexpr std::size_t MaxDescriptionSize = std::size_t(1) << 28;
-inline constexpr std::size_t MaxDescriptionComponents = 1 << 20;
+// A scene of a hundred thousand objects reads and draws within seconds; past this the reader
+// stops, whatever the size of the text, so that memory stays within a few hundred megabytes.
+inline constexpr std::size_t MaxDescriptionComponents = 1 << 17;
+// Items of all collections together (the nodes of lines and polygons, library entries): far
+// more than a scene has, and read in a fraction of a second.
+inline constexpr std::size_t MaxDescriptionItems = 1 << 16;
 
 // The description of root and everything written inside it. Raises EFilerError for what
 // cannot be read back: a reference to a component outside the description or without a name.

@@ -1,6 +1,7 @@
 #include "geometry/nodes.h"
 
 #include "components/properties.h"
+#include "geometry/outline_crossings.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <string>
 #include <vector>
 
 TGLNode::TGLNode(TCollection *collection) : TCollectionItem(collection) {}
@@ -74,8 +76,8 @@ namespace {
 // code, so they never throw: a failure is kept here and raised once GLU has returned.
 struct TTessellation {
   bool textured = false;
-  // Spline points and the vertices GLU makes at self-intersections. A deque never moves what
-  // it holds, so the addresses handed to GLU stay valid until the polygon is finished.
+  // The vertices GLU makes at self-intersections. A deque never moves what it holds, so the
+  // addresses handed to GLU stay valid until the polygon is finished.
   std::deque<TVector3> vertices;
   GLenum error = 0;
   std::exception_ptr failure;
@@ -122,10 +124,41 @@ struct TTessDeleter {
 
 } // namespace
 
+std::int64_t TessellatedVertexCount(int nodes, int divisions) {
+  if (nodes < 1)
+    return 0;
+  return divisions <= 1 ? nodes : std::int64_t(nodes - 1) * divisions + 1;
+}
+
 void TGLNodes::RenderTessellated(bool textured, const TVector3 *normal, int divisions, bool reversed) const {
   const int count = Count();
   if (count < 3)
     return;
+  const std::int64_t points = TessellatedVertexCount(count, divisions);
+  if (points > MaxTessellatedVertices)
+    throw ETessellationBudget("an outline of " + std::to_string(points) +
+                              " points is past the tessellation budget of " + std::to_string(MaxTessellatedVertices));
+  // Every point first: GLU keeps their addresses as vertex data, and the crossings are counted
+  // before GLU sees any of them.
+  std::vector<TVector3> outline;
+  outline.reserve(static_cast<std::size_t>(points));
+  if (divisions <= 1) {
+    for (int i = 0; i < count; ++i) {
+      const TVector4 &values = Items(reversed ? count - 1 - i : i).Values();
+      outline.push_back({values[0], values[1], values[2]});
+    }
+  } else {
+    const std::unique_ptr<TCubicSpline> spline = MakeSpline();
+    const float step = 1.0f / static_cast<float>(divisions);
+    for (std::int64_t i = 0; i < points; ++i) {
+      const std::int64_t k = reversed ? points - 1 - i : i;
+      outline.push_back(spline->EvaluateVector3(static_cast<float>(k) * step));
+    }
+  }
+  if (const std::int64_t crossings = CountOutlineCrossings(outline, MaxTessellatedCrossings);
+      crossings > MaxTessellatedCrossings)
+    throw ETessellationBudget("an outline that crosses itself more than " + std::to_string(MaxTessellatedCrossings) +
+                              " times is past the tessellation budget");
 
   std::unique_ptr<GLUtesselator, TTessDeleter> tess(GL.gluNewTess());
   if (!tess)
@@ -144,24 +177,10 @@ void TGLNodes::RenderTessellated(bool textured, const TVector3 *normal, int divi
   }
   GL.gluTessBeginPolygon(tess.get(), &tessellation);
   GL.gluTessBeginContour(tess.get());
-
-  // GLU copies the position; the data pointer must stay valid until the polygon ends.
-  auto feed = [&](const float *xyz) {
-    TVector3d position = MakeVector3d({xyz[0], xyz[1], xyz[2]});
-    GL.gluTessVertex(tess.get(), position.data(), const_cast<float *>(xyz));
-  };
-  if (divisions <= 1) {
-    for (int i = 0; i < count; ++i)
-      feed(Items(reversed ? count - 1 - i : i).Values().data());
-  } else {
-    const std::unique_ptr<TCubicSpline> spline = MakeSpline();
-    const float step = 1.0f / static_cast<float>(divisions);
-    const int points = (count - 1) * divisions + 1;
-    for (int i = 0; i < points; ++i) {
-      const int k = reversed ? points - 1 - i : i;
-      TVector3 &slot = tessellation.vertices.emplace_back(spline->EvaluateVector3(static_cast<float>(k) * step));
-      feed(slot.data());
-    }
+  for (TVector3 &point : outline) {
+    // GLU copies the position and hands the data pointer back to the callbacks.
+    TVector3d position = MakeVector3d(point);
+    GL.gluTessVertex(tess.get(), position.data(), point.data());
   }
 
   GL.gluTessEndContour(tess.get());

@@ -13,7 +13,9 @@
 #include "components/collection.h"
 #include "geometry/spline.h"
 #include "geometry/vector_types.h"
+#include "platform/exception.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +48,23 @@ private:
   TVector4 m_Coords{};
 };
 
+// What one outline may hand the GLU tessellator: points, and crossings of the outline with
+// itself (each one a vertex GLU adds). GLU's sweep takes time that grows with the square of
+// these on outlines that cross themselves (a zig-zag closed across its teeth: 2048 points take
+// a quarter of a second, 16384 a minute); at these limits any outline tessellates in a fraction
+// of a second. A real polygon or glyph has a few hundred points.
+inline constexpr std::int64_t MaxTessellatedVertices = 1 << 11;
+inline constexpr std::int64_t MaxTessellatedCrossings = 1 << 11;
+
+// The outline points for nodes with divisions steps between two of them (the nodes themselves
+// for divisions <= 1), computed without overflow.
+std::int64_t TessellatedVertexCount(int nodes, int divisions);
+
+class ETessellationBudget : public Exception {
+public:
+  using Exception::Exception;
+};
+
 class TGLNodes : public TCollection {
 public:
   // Items are TGLNode unless the factory makes a class derived from it.
@@ -65,7 +84,9 @@ public:
   // the polygon normal when given. divisions > 1: the outline follows the spline with that
   // many steps between two nodes. reversed: the nodes are fed from last to first.
   // A tessellation error raises a failed assertion "<number>: <GLU's text>" once the polygon
-  // is finished.
+  // is finished. An outline of more than MaxTessellatedVertices points, or crossing itself
+  // more than MaxTessellatedCrossings times, is refused before any drawing with
+  // ETessellationBudget.
   void RenderTessellated(bool textured, const TVector3 *normal, int divisions, bool reversed) const;
 
 protected:

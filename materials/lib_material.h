@@ -88,6 +88,8 @@ public:
   // Materials report a change, entries tell their own users; a notification that comes back
   // to an entry already telling its users stops there.
   void NotifyUsers() override;
+  TGLAbstractLibMaterial *LinkedLibMaterial() const override { return m_Material.LibMaterial(); }
+  std::string LibMaterialName() const override { return m_Name; }
 
   // Given to the entry's texture: the library's OnTextureNeeded, then its texture paths.
   void ResolveTextureFile(TPersistent *sender, std::string &textureFileName);

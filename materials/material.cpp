@@ -13,6 +13,18 @@ namespace {
 constexpr const char *kUnit = "GLTexture";
 constexpr int kUnknownBlendingModeLine = 2381;
 
+// Entry links being followed by Apply, Revert or ReleaseHandles; the engine draws on one
+// thread. Both halves of a draw nest the same way, so Revert undoes what Apply did.
+int g_LinkDepth = 0;
+
+class TLinkScope {
+public:
+  TLinkScope() { ++g_LinkDepth; }
+  ~TLinkScope() { --g_LinkDepth; }
+  TLinkScope(const TLinkScope &) = delete;
+  TLinkScope &operator=(const TLinkScope &) = delete;
+};
+
 } // namespace
 
 TGLMaterial::TGLMaterial(TPersistent *owner)
@@ -30,6 +42,8 @@ void TGLMaterial::Assign(const TPersistent *source) {
     TGLUpdateAbleObject::Assign(source);
     return;
   }
+  // Refused before anything is copied.
+  FindLink(material->m_MaterialLibrary, material->m_LibMaterialName);
   // Parts that neither has made stay defaults.
   if (m_BackProperties || material->m_BackProperties)
     BackProperties().Assign(&material->BackProperties());
@@ -93,6 +107,7 @@ void TGLMaterial::SetMaterialOptions(TMaterialOptions options) {
 void TGLMaterial::SetTexture(const TGLTexture &texture) { Texture().Assign(&texture); }
 
 void TGLMaterial::SetMaterialLibrary(TGLAbstractMaterialLibrary *library) {
+  FindLink(library, m_LibMaterialName);
   WatchLibrary(library);
   SetLibMaterialName(m_LibMaterialName);
 }
@@ -116,8 +131,26 @@ void TGLMaterial::TLibraryWatch::Notification(TComponent *component, TOperation 
   m_Material.m_LibMaterial = nullptr;
 }
 
+TGLAbstractLibMaterial *TGLMaterial::FindLink(const TGLAbstractMaterialLibrary *library,
+                                              const std::string &name) const {
+  TGLAbstractLibMaterial *found = library ? library->FindLibMaterial(name) : nullptr;
+  if (!found || !m_OwnerEntry)
+    return found;
+  // A loop longer than drawing follows does no harm (it is cut there), so the walk stops there.
+  const TGLAbstractLibMaterial *entry = found;
+  for (int step = 0; entry && entry != m_OwnerEntry && step < MaxLibMaterialChain; ++step)
+    entry = entry->LinkedLibMaterial();
+  if (entry != m_OwnerEntry)
+    return found;
+  std::string path = m_OwnerEntry->LibMaterialName();
+  for (entry = found; entry != m_OwnerEntry; entry = entry->LinkedLibMaterial())
+    path += " -> " + entry->LibMaterialName();
+  throw ELibMaterialLoop("Cannot draw \"" + path + " -> " + m_OwnerEntry->LibMaterialName() +
+                         "\": the entries would lead back to themselves without end");
+}
+
 void TGLMaterial::SetLibMaterialName(const std::string &name) {
-  TGLAbstractLibMaterial *found = m_MaterialLibrary ? m_MaterialLibrary->FindLibMaterial(name) : nullptr;
+  TGLAbstractLibMaterial *found = FindLink(m_MaterialLibrary, name);
   m_LibMaterialName = name;
   if (found == m_LibMaterial)
     return;
@@ -136,7 +169,8 @@ void TGLMaterial::ForgetLibMaterial() {
 }
 
 void TGLMaterial::Apply(TRenderContextInfo &rci) {
-  if (m_LibMaterial) {
+  if (m_LibMaterial && g_LinkDepth < MaxLibMaterialChain) {
+    const TLinkScope link;
     m_LibMaterial->Apply(rci);
     return;
   }
@@ -168,7 +202,8 @@ void TGLMaterial::Apply(TRenderContextInfo &rci) {
 }
 
 void TGLMaterial::Revert(TRenderContextInfo &rci) {
-  if (m_LibMaterial) {
+  if (m_LibMaterial && g_LinkDepth < MaxLibMaterialChain) {
+    const TLinkScope link;
     m_LibMaterial->Revert(rci);
     return;
   }
@@ -180,8 +215,10 @@ void TGLMaterial::Revert(TRenderContextInfo &rci) {
 }
 
 void TGLMaterial::ReleaseHandles(bool glContextLost) {
-  if (m_LibMaterial)
+  if (m_LibMaterial && g_LinkDepth < MaxLibMaterialChain) {
+    const TLinkScope link;
     m_LibMaterial->ReleaseHandles(glContextLost);
+  }
   if (m_Texture)
     m_Texture->ReleaseHandles(glContextLost);
 }

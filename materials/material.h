@@ -17,11 +17,21 @@
 #include "materials/face_properties.h"
 #include "materials/material_library_link.h"
 #include "materials/texture.h"
+#include "platform/exception.h"
 #include "scene/render_context_info.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// A library link that would make entries draw with themselves without end.
+class ELibMaterialLoop : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// How many entry-to-entry links drawing follows (see SetLibMaterialName).
+inline constexpr int MaxLibMaterialChain = 16;
 
 enum class TBlendingMode : std::uint8_t { bmOpaque, bmTransparency, bmAdditive };
 constexpr auto EnumNames(TBlendingMode) { return MakeEnumNames("bmOpaque", "bmTransparency", "bmAdditive"); }
@@ -70,6 +80,11 @@ public:
   // Stores the name and links the entry of that name, if the library has one. Only a change of
   // the linked entry (a new one, or none after one) moves this material between user lists
   // and reports.
+  //
+  // The material of an entry may draw with another entry, but entries never lead back to
+  // themselves: a link that would (an entry naming itself, two naming each other) raises
+  // ELibMaterialLoop and nothing changes. Drawing follows at most MaxLibMaterialChain links;
+  // the material past them applies its own settings.
   void SetLibMaterialName(const std::string &name);
   // The entry in use, nullptr when the material applies its own settings.
   TGLAbstractLibMaterial *LibMaterial() const { return m_LibMaterial; }
@@ -111,6 +126,8 @@ private:
   }
   // Stores the library and moves the free notification to it.
   void WatchLibrary(TGLAbstractMaterialLibrary *library);
+  // The entry of name in library, refused when linking it would close a loop of entries.
+  TGLAbstractLibMaterial *FindLink(const TGLAbstractMaterialLibrary *library, const std::string &name) const;
 
   std::unique_ptr<TGLFaceProperties> m_FrontProperties;
   std::unique_ptr<TGLFaceProperties> m_BackProperties;

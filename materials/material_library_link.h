@@ -28,6 +28,10 @@ public:
   virtual void RemoveUser(TGLMaterial &material) = 0;
   // A change of the entry's own material: every user reports a change.
   virtual void NotifyUsers() = 0;
+  // The entry that this entry's own material draws with, or nullptr.
+  virtual TGLAbstractLibMaterial *LinkedLibMaterial() const = 0;
+  // The entry's name, for messages.
+  virtual std::string LibMaterialName() const = 0;
 
 protected:
   ~TGLAbstractLibMaterial() = default;

@@ -55,15 +55,16 @@ void TArrowLine::EmitGeometry(TRenderContextInfo &) {
     return;
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
+  const TDrawnCounts counts = DrawnCounts();
   const bool line = Parts().Contains(alLine);
   const TArrowLayout layout =
       ArrowLayout(Height(), m_HeadStackingStyle, Parts(), m_TopArrowHeadHeight, m_BottomArrowHeadHeight);
   if (Parts().Contains(alTopArrow)) {
     GL.glPushMatrix();
     GL.glTranslatef(0, 0, layout.TopHeadBase);
-    GL.gluCylinder(q, m_TopArrowHeadRadius, 0, m_TopArrowHeadHeight, Slices(), Stacks());
+    GL.gluCylinder(q, m_TopArrowHeadRadius, 0, m_TopArrowHeadHeight, counts.Slices, counts.Stacks);
     SetInvertedQuadricOrientation(q);
-    GL.gluDisk(q, line ? m_TopRadius : 0, m_TopArrowHeadRadius, Slices(), Loops());
+    GL.gluDisk(q, line ? m_TopRadius : 0, m_TopArrowHeadRadius, counts.Slices, counts.Loops);
     GL.glPopMatrix();
   }
   if (Parts().Contains(alBottomArrow)) {
@@ -71,25 +72,25 @@ void TArrowLine::EmitGeometry(TRenderContextInfo &) {
     GL.glRotatef(180, 1, 0, 0);
     GL.glTranslatef(0, 0, layout.BottomHeadBase);
     SetNormalQuadricOrientation(q);
-    GL.gluCylinder(q, m_BottomArrowHeadRadius, 0, m_BottomArrowHeadHeight, Slices(), Stacks());
+    GL.gluCylinder(q, m_BottomArrowHeadRadius, 0, m_BottomArrowHeadHeight, counts.Slices, counts.Stacks);
     SetInvertedQuadricOrientation(q);
-    GL.gluDisk(q, line ? BottomRadius() : 0, m_BottomArrowHeadRadius, Slices(), Loops());
+    GL.gluDisk(q, line ? BottomRadius() : 0, m_BottomArrowHeadRadius, counts.Slices, counts.Loops);
     GL.glPopMatrix();
   }
   if (layout.ShaftLength > 0 && line) {
     GL.glPushMatrix();
     GL.glTranslatef(0, 0, layout.ShaftStart);
     SetNormalQuadricOrientation(q);
-    GL.gluCylinder(q, BottomRadius(), m_TopRadius, layout.ShaftLength, Slices(), Stacks());
+    GL.gluCylinder(q, BottomRadius(), m_TopRadius, layout.ShaftLength, counts.Slices, counts.Stacks);
     if (!Parts().Contains(alTopArrow)) {
       GL.glPushMatrix();
       GL.glTranslatef(0, 0, layout.ShaftLength);
-      GL.gluDisk(q, 0, m_TopRadius, Slices(), Loops());
+      GL.gluDisk(q, 0, m_TopRadius, counts.Slices, counts.Loops);
       GL.glPopMatrix();
     }
     if (!Parts().Contains(alBottomArrow)) {
       SetInvertedQuadricOrientation(q);
-      GL.gluDisk(q, 0, BottomRadius(), Slices(), Loops());
+      GL.gluDisk(q, 0, BottomRadius(), counts.Slices, counts.Loops);
     }
     GL.glPopMatrix();
   }

@@ -1,6 +1,7 @@
 #include "objects/cylinders.h"
 
 #include "components/properties.h"
+#include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
 
@@ -52,6 +53,19 @@ void TCylinderBase::EnterSolidFrame() const {
   GL.glTranslatef(0, 0, -m_Height * 0.5f);
 }
 
+TCylinderBase::TDrawnCounts TCylinderBase::DrawnCounts() {
+  // The slices shared by the walls and the discs come from the larger of the two grids.
+  const std::int32_t rows = std::max(m_Stacks, m_Loops);
+  const TFittedGrid grid = FitGrid(m_Slices, rows);
+  if (!grid.Cut)
+    return {m_Slices, m_Stacks, m_Loops};
+  m_BudgetCut.Warn(GridCutMessage(Name(), "Slices x Stacks/Loops", m_Slices, rows, grid));
+  const auto within = [&](std::int32_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, grid.B));
+  };
+  return {static_cast<std::int32_t>(grid.A), within(m_Stacks), within(m_Loops)};
+}
+
 // ---- TCone --------------------------------------------------------------------------------
 
 void TCone::PublishProperties(TPropertyPublisher &publisher) {
@@ -70,12 +84,13 @@ void TCone::EmitGeometry(TRenderContextInfo &) {
     return;
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
+  const TDrawnCounts counts = DrawnCounts();
   EnterSolidFrame();
   if (Parts().Contains(TConePart::coSides))
-    GL.gluCylinder(q, BottomRadius(), 0, Height(), Slices(), Stacks());
+    GL.gluCylinder(q, BottomRadius(), 0, Height(), counts.Slices, counts.Stacks);
   if (Parts().Contains(TConePart::coBottom)) {
     SetInvertedQuadricOrientation(q);
-    GL.gluDisk(q, 0, BottomRadius(), Slices(), Loops());
+    GL.gluDisk(q, 0, BottomRadius(), counts.Slices, counts.Loops);
   }
   GL.glPopMatrix();
 }
@@ -106,18 +121,19 @@ void TCylinder::EmitGeometry(TRenderContextInfo &) {
     return;
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
+  const TDrawnCounts counts = DrawnCounts();
   EnterSolidFrame();
   if (Parts().Contains(TCylinderPart::cySides))
-    GL.gluCylinder(q, BottomRadius(), m_TopRadius, Height(), Slices(), Stacks());
+    GL.gluCylinder(q, BottomRadius(), m_TopRadius, Height(), counts.Slices, counts.Stacks);
   if (Parts().Contains(TCylinderPart::cyTop)) {
     GL.glPushMatrix();
     GL.glTranslatef(0, 0, Height());
-    GL.gluDisk(q, 0, m_TopRadius, Slices(), Loops());
+    GL.gluDisk(q, 0, m_TopRadius, counts.Slices, counts.Loops);
     GL.glPopMatrix();
   }
   if (Parts().Contains(TCylinderPart::cyBottom)) {
     SetInvertedQuadricOrientation(q);
-    GL.gluDisk(q, 0, BottomRadius(), Slices(), Loops());
+    GL.gluDisk(q, 0, BottomRadius(), counts.Slices, counts.Loops);
   }
   GL.glPopMatrix();
 }
@@ -156,22 +172,23 @@ void TAnnulus::EmitGeometry(TRenderContextInfo &) {
     return;
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
+  const TDrawnCounts counts = DrawnCounts();
   EnterSolidFrame();
   if (Parts().Contains(anOuterSides))
-    GL.gluCylinder(q, BottomRadius(), m_TopRadius, Height(), Slices(), Stacks());
+    GL.gluCylinder(q, BottomRadius(), m_TopRadius, Height(), counts.Slices, counts.Stacks);
   if (Parts().Contains(anTop)) {
     GL.glPushMatrix();
     GL.glTranslatef(0, 0, Height());
-    GL.gluDisk(q, m_TopInnerRadius, m_TopRadius, Slices(), Loops());
+    GL.gluDisk(q, m_TopInnerRadius, m_TopRadius, counts.Slices, counts.Loops);
     GL.glPopMatrix();
   }
   if (Parts().Contains(anBottom) || Parts().Contains(anInnerSides)) {
     // The bottom ring faces down and the inner wall into the hole.
     SetInvertedQuadricOrientation(q);
     if (Parts().Contains(anBottom))
-      GL.gluDisk(q, m_BottomInnerRadius, BottomRadius(), Slices(), Loops());
+      GL.gluDisk(q, m_BottomInnerRadius, BottomRadius(), counts.Slices, counts.Loops);
     if (Parts().Contains(anInnerSides))
-      GL.gluCylinder(q, m_BottomInnerRadius, m_TopInnerRadius, Height(), Slices(), Stacks());
+      GL.gluCylinder(q, m_BottomInnerRadius, m_TopInnerRadius, Height(), counts.Slices, counts.Stacks);
   }
   GL.glPopMatrix();
 }

@@ -6,6 +6,7 @@
 
 #include "components/properties.h"
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
 #include "objects/quadric_object.h"
 #include "objects/shape_value.h"
 
@@ -36,6 +37,15 @@ protected:
   // Push; turn GLU's z axis to the node's y axis; centre the solid on the origin.
   void EnterSolidFrame() const;
 
+  // Slices, Stacks and Loops as drawn: slices x stacks and slices x loops fitted to the geometry
+  // budget (objects/geometry_budget.h); the first cut is reported once.
+  struct TDrawnCounts {
+    std::int32_t Slices;
+    std::int32_t Stacks;
+    std::int32_t Loops;
+  };
+  TDrawnCounts DrawnCounts();
+
 private:
   float m_BottomRadius = 0.5f;
   float m_DefaultBottomRadius = 0.5f;
@@ -43,6 +53,7 @@ private:
   std::int32_t m_Stacks = 8;
   std::int32_t m_Loops = 1;
   float m_Height = 1;
+  TWarnOnce m_BudgetCut;
 };
 
 // The Parts property of a solid of the family, over its own enumeration of parts: the set of

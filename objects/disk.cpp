@@ -1,6 +1,7 @@
 #include "objects/disk.h"
 
 #include "components/properties.h"
+#include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
 
@@ -39,7 +40,11 @@ void TDisk::EmitGeometry(TRenderContextInfo &) {
   if (!quadric)
     return;
   SetupQuadricParams(quadric.Handle());
-  GL.gluPartialDisk(quadric.Handle(), m_InnerRadius, m_OuterRadius, m_Slices, m_Loops, m_StartAngle, m_SweepAngle);
+  const TFittedGrid counts = FitGrid(m_Slices, m_Loops);
+  if (counts.Cut)
+    m_BudgetCut.Warn(GridCutMessage(Name(), "Slices x Loops", m_Slices, m_Loops, counts));
+  GL.gluPartialDisk(quadric.Handle(), m_InnerRadius, m_OuterRadius, static_cast<GLint>(counts.A),
+                    static_cast<GLint>(counts.B), m_StartAngle, m_SweepAngle);
 }
 
 void TDisk::SetStartAngle(float value) { SetShapeValue(*this, m_StartAngle, value); }

@@ -2,6 +2,7 @@
 // it: one GLU partial disk, compiled into the node's display list.
 #pragma once
 
+#include "geometry/engine_warnings.h"
 #include "objects/quadric_object.h"
 
 #include <cstdint>
@@ -36,4 +37,5 @@ private:
   float m_InnerRadius = 0;
   std::int32_t m_Slices = 16;
   std::int32_t m_Loops = 2;
+  TWarnOnce m_BudgetCut;
 };

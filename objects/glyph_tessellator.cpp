@@ -75,6 +75,11 @@ std::optional<std::vector<TVector2>> TGlyphTessellator::Triangulate(const TGlyph
   std::vector<TVector2> triangles;
   if (outline.Contours.empty())
     return triangles;
+  std::size_t total = 0;
+  for (const TGlyphContour &contour : outline.Contours)
+    total += contour.size();
+  if (total > static_cast<std::size_t>(MaxTessellatedVertices))
+    return std::nullopt;
   // Every point first, so that the addresses given to GLU as vertex data stay put.
   std::vector<TVector2> points;
   for (const TGlyphContour &contour : outline.Contours)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fonts/glyph_outline.h"
+#include "geometry/nodes.h"
 #include "geometry/vector_types.h"
 #include "opengl/entry_points.h"
 
@@ -20,7 +21,8 @@ public:
   TGlyphTessellator &operator=(const TGlyphTessellator &) = delete;
 
   // Triangles, three vertices each and counter-clockwise seen from +z, that cover what the
-  // outline's own fill rule fills. Nothing when GLU reports an error; an allocation failure
+  // outline's own fill rule fills. Nothing when GLU reports an error or the outline has more
+  // points than the tessellation budget (MaxTessellatedVertices); an allocation failure
   // inside GLU's callbacks is raised once GLU has returned.
   std::optional<std::vector<TVector2>> Triangulate(const TGlyphOutline &outline);
 

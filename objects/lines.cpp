@@ -5,9 +5,12 @@
 #include "geometry/vector_math.h"
 #include "objects/dodecahedron.h"
 #include "objects/dummy_cube.h"
+#include "objects/geometry_budget.h"
 #include "opengl/entry_points.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -15,12 +18,19 @@ constexpr TVector4 ColorBlue{0, 0, 1, 1};
 
 } // namespace
 
+int FittedLineDivision(int nodes, int division) {
+  if (nodes < 2 || division <= 1 || std::int64_t(nodes - 1) * division + 1 <= MaxObjectVertices)
+    return division;
+  return static_cast<int>(std::max<std::int64_t>(1, (MaxObjectVertices - 1) / (nodes - 1)));
+}
+
 std::vector<TLineVertex> LineStripVertices(const TGLLinesNodes &nodes, int division, TLineSplineMode splineMode) {
   const int n = nodes.Count();
   std::vector<TLineVertex> vertices;
   if (n < 2)
     return vertices;
   if (division > 1 && splineMode == TLineSplineMode::lsmCubicSpline) {
+    division = FittedLineDivision(n, division);
     const std::unique_ptr<TCubicSpline> spline = nodes.MakeSpline();
     const float step = 1.0f / static_cast<float>(division);
     const int last = (n - 1) * division;
@@ -135,6 +145,13 @@ void TLines::SetOptions(TLinesOptions options) {
 }
 
 void TLines::EmitGeometry(TRenderContextInfo &) {
+  if (m_SplineMode == TLineSplineMode::lsmCubicSpline) {
+    const int fitted = FittedLineDivision(m_Nodes.Count(), m_Division);
+    if (fitted != m_Division)
+      m_BudgetCut.Warn(Name() + ": Division " + std::to_string(m_Division) + " over " +
+                       std::to_string(m_Nodes.Count()) + " nodes is past the geometry budget of " +
+                       std::to_string(MaxObjectVertices) + " vertices; drawn with " + std::to_string(fitted));
+  }
   const std::vector<TLineVertex> vertices = LineStripVertices(m_Nodes, m_Division, m_SplineMode);
   if (vertices.empty())
     return;

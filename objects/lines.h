@@ -7,6 +7,7 @@
 #pragma once
 
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
 #include "objects/line_base.h"
 #include "objects/lines_nodes.h"
 
@@ -30,7 +31,11 @@ struct TLineVertex {
 
 // The strip through the nodes: the nodes themselves, or, with lsmCubicSpline and division > 1,
 // (count − 1) × division + 1 points of the spline with the node colours blended linearly
-// along each span. Empty with fewer than two nodes.
+// along each span. Empty with fewer than two nodes. The division is first fitted to the
+// geometry budget (FittedLineDivision).
+// division, or the largest that keeps (nodes − 1) × division + 1 within MaxObjectVertices
+// (objects/geometry_budget.h), at least 1.
+int FittedLineDivision(int nodes, int division);
 std::vector<TLineVertex> LineStripVertices(const TGLLinesNodes &nodes, int division, TLineSplineMode splineMode);
 
 class TLines : public TLineBase {
@@ -78,4 +83,5 @@ private:
   TLinesOptions m_Options;
   // The node colour before its last change: nodes still showing it follow the new one.
   TVector4 m_PreviousNodeColor;
+  TWarnOnce m_BudgetCut;
 };

@@ -2,6 +2,7 @@
 
 #include "components/properties.h"
 #include "geometry/gl_state_cache.h"
+#include "objects/geometry_budget.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
 
@@ -112,7 +113,13 @@ void TMesh::EmitGeometry(TRenderContextInfo &rci) {
     GL.glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     ResetMaterialCache();
   }
-  GL.glDrawArrays(PrimitiveOf(m_Mode), 0, CompleteVertexCount(m_Mode, m_Vertices.Count()));
+  GLsizei count = m_Vertices.Count();
+  if (count > MaxObjectVertices) {
+    m_BudgetCut.Warn(Name() + ": " + std::to_string(count) + " vertices are past the geometry budget of " +
+                     std::to_string(MaxObjectVertices) + "; the rest are not drawn");
+    count = static_cast<GLsizei>(MaxObjectVertices);
+  }
+  GL.glDrawArrays(PrimitiveOf(m_Mode), 0, CompleteVertexCount(m_Mode, count));
   GL.glPopClientAttrib();
   GL.glPopAttrib();
   if (immediate)

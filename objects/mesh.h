@@ -7,6 +7,7 @@
 // triangle: (1, 0, 0), (0, 1, 0), (0, 0, 1), normals (0, 0, 1), colour (0, 0, 0, 0).
 #pragma once
 
+#include "geometry/engine_warnings.h"
 #include "objects/vertex_list.h"
 #include "scene/stage_object.h"
 
@@ -45,4 +46,5 @@ private:
   TVertexList m_Vertices;
   TMeshMode m_Mode = TMeshMode::mmTriangleStrip;
   TVertexMode m_VertexMode = TVertexMode::vmVNCT;
+  TWarnOnce m_BudgetCut;
 };

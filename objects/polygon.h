@@ -1,10 +1,13 @@
 // A flat filled polygon through its nodes: the outline tessellated into triangles, drawn as a
 // top face, a bottom face (the same outline fed in the opposite order), or both. Texture
-// coordinates are the vertices' x and y.
+// coordinates are the vertices' x and y. An outline past the tessellation budget
+// (geometry/nodes.h) is not drawn; a spline Division that would take it past is lowered to
+// fit. Either is reported once through the engine's warnings.
 #pragma once
 
 #include "components/enumeration.h"
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
 #include "objects/polygon_base.h"
 
 #include <cstdint>
@@ -27,4 +30,6 @@ public:
 
 private:
   TPolygonParts m_Parts{TPolygonPart::ppTop, TPolygonPart::ppBottom};
+  TWarnOnce m_DivisionCut;
+  TWarnOnce m_Refused;
 };

@@ -2,6 +2,7 @@
 
 #include "components/properties.h"
 #include "objects/font_manager.h"
+#include "objects/geometry_budget.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
 
@@ -114,7 +115,13 @@ void TSpaceText::EmitGeometry(TRenderContextInfo &) {
   std::int32_t first = 0, last = 0;
   CharacterRangeCodes(m_CharacterRange, first, last);
   GL.glListBase(static_cast<GLuint>(m_ListBase - first));
-  GL.glCallLists(static_cast<GLsizei>(m_Text.size()), GL_UNSIGNED_BYTE, m_Text.data());
+  auto length = static_cast<std::int64_t>(m_Text.size());
+  if (length > MaxTextLength) {
+    m_BudgetCut.Warn(Name() + ": a text of " + std::to_string(length) + " characters is past the geometry budget of " +
+                     std::to_string(MaxTextLength) + "; the rest is not drawn");
+    length = MaxTextLength;
+  }
+  GL.glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, m_Text.data());
   GL.glPopAttrib();
   Material().Texture().DisableTexGen();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "fonts/font.h"
+#include "geometry/engine_warnings.h"
 #include "scene/stage_object.h"
 
 #include <cstdint>
@@ -56,6 +57,7 @@ private:
   TSpaceTextCharRange m_CharacterRange = TSpaceTextCharRange::stcrAll;
   std::int32_t m_ListBase = 0;
   bool m_GlyphsChanged = true;
+  TWarnOnce m_BudgetCut;
 };
 
 // The first and last byte code of a range.

@@ -2,6 +2,7 @@
 
 #include "components/properties.h"
 #include "geometry/angles.h"
+#include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
@@ -64,9 +65,10 @@ TSphereGeometry SphereGeometry(const TSphereShape &shape) {
   const double bottom = DegreesToRadians(shape.Bottom);
   const double start = DegreesToRadians(shape.Start);
   const double stop = DegreesToRadians(shape.Stop);
-  // Negative counts draw nothing.
-  const int slices = shape.Slices;
-  const int stacks = shape.Stacks;
+  // Negative counts draw nothing; counts past the budget are fitted to it.
+  const TFittedGrid fitted = FitGrid(shape.Slices, shape.Stacks);
+  const auto slices = static_cast<int>(fitted.A);
+  const auto stacks = static_cast<int>(fitted.B);
   const double slice = (stop - start) / slices;
   const double stack = (top - bottom) / stacks;
   const float k = shape.NormalDirection == TNormalDirection::ndOutside ? 1.0f : -1.0f;
@@ -134,6 +136,8 @@ TVector4 TSphere::HalfExtents() {
 void TSphere::EmitGeometry(TRenderContextInfo &) {
   TSphereShape shape = m_Shape;
   shape.NormalDirection = NormalDirection();
+  if (const TFittedGrid fitted = FitGrid(shape.Slices, shape.Stacks); fitted.Cut)
+    m_BudgetCut.Warn(GridCutMessage(Name(), "Slices x Stacks", shape.Slices, shape.Stacks, fitted));
   const TSphereGeometry geometry = SphereGeometry(shape);
   GL.glPushAttrib(GL_POLYGON_BIT);
   GL.glFrontFace(shape.NormalDirection == TNormalDirection::ndInside ? GL_CW : GL_CCW);

@@ -3,6 +3,7 @@
 // per-vertex normals, and compiled into the node's display list.
 #pragma once
 
+#include "geometry/engine_warnings.h"
 #include "objects/primitive_vertex.h"
 #include "objects/quadric_object.h"
 
@@ -29,7 +30,8 @@ struct TSphereShape {
 };
 
 // The unit sphere's triangle fans (caps) and strips (body), in drawing order: top cap, body
-// from the top latitude down, bottom cap. Each fan starts with its centre.
+// from the top latitude down, bottom cap. Each fan starts with its centre. Slices and Stacks
+// are fitted to the geometry budget (objects/geometry_budget.h).
 struct TSphereGeometry {
   std::vector<TSurfaceVertex> TopCap;
   std::vector<std::vector<TSurfaceVertex>> Strips;
@@ -72,4 +74,5 @@ public:
 private:
   float m_Radius = 0.5f;
   TSphereShape m_Shape;
+  TWarnOnce m_BudgetCut;
 };

@@ -1,6 +1,7 @@
 #include "objects/torus.h"
 
 #include "components/properties.h"
+#include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
 
@@ -12,6 +13,9 @@ std::vector<std::vector<TLitVertex>> TorusStrips(float majorRadius, float minorR
   std::vector<std::vector<TLitVertex>> strips;
   if (rings == 0 || sides == 0)
     return strips;
+  const TFittedGrid fitted = FitGrid(rings, sides);
+  rings = static_cast<std::uint32_t>(fitted.A);
+  sides = static_cast<std::uint32_t>(fitted.B);
   const float twoPi = 2 * std::numbers::pi_v<float>;
   const float ringStep = twoPi / static_cast<float>(rings);
   const float sideStep = twoPi / static_cast<float>(sides);
@@ -54,6 +58,8 @@ TVector4 TTorus::HalfExtents() {
 }
 
 void TTorus::EmitGeometry(TRenderContextInfo &) {
+  if (const TFittedGrid fitted = FitGrid(m_Rings, m_Sides); fitted.Cut)
+    m_BudgetCut.Warn(GridCutMessage(Name(), "Rings x Sides", m_Rings, m_Sides, fitted));
   Material().Texture().EnableTexGen();
   for (const std::vector<TLitVertex> &strip : TorusStrips(m_MajorRadius, m_MinorRadius, m_Rings, m_Sides)) {
     GL.glBegin(GL_QUAD_STRIP);

@@ -2,6 +2,7 @@
 // coordinates. Compiled into the node's display list.
 #pragma once
 
+#include "geometry/engine_warnings.h"
 #include "objects/primitive_vertex.h"
 #include "scene/stage_object.h"
 
@@ -9,7 +10,8 @@
 #include <vector>
 
 // One quad strip per ring, Sides + 1 vertex pairs each (the tube closed on itself); angles
-// accumulate in single precision. Nothing without rings or sides.
+// accumulate in single precision. Nothing without rings or sides; rings x sides fitted to the
+// geometry budget (objects/geometry_budget.h).
 std::vector<std::vector<TLitVertex>> TorusStrips(float majorRadius, float minorRadius, std::uint32_t rings,
                                                  std::uint32_t sides);
 
@@ -37,4 +39,5 @@ private:
   float m_MinorRadius = 0.1f;
   std::uint32_t m_Rings = 25;
   std::uint32_t m_Sides = 15;
+  TWarnOnce m_BudgetCut;
 };

@@ -17,11 +17,16 @@ void *s_EGLLibrary = nullptr;
 
 constexpr const char *EGLLibraryName = "libEGL.so.1";
 
+std::string s_LoadError;
+
 void *OpenLibrary(const std::string &name) {
   // RTLD_NODELETE keeps the code mapped after dlclose: the table is not cleared on unload.
   void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!handle)
-    SetLastGLPlatformError(ELIBACC, dlerror());
+  if (!handle) {
+    const char *error = dlerror();
+    s_LoadError = error ? error : "cannot open " + name;
+    SetLastGLPlatformError(ELIBACC, s_LoadError);
+  }
   return handle;
 }
 
@@ -53,17 +58,21 @@ void MaskFloatingPointExceptions() {
 
 bool LoadOpenGLLibraries(const std::string &glLibraryName, const std::string &gluLibraryName) {
   UnloadOpenGLLibraries();
+  s_LoadError.clear();
   s_GLLibrary = OpenLibrary(glLibraryName);
-  s_GLULibrary = OpenLibrary(gluLibraryName);
+  s_GLULibrary = s_GLLibrary ? OpenLibrary(gluLibraryName) : nullptr;
   if (!s_GLLibrary || !s_GLULibrary) {
     CloseLibrary(s_GLLibrary);
     CloseLibrary(s_GLULibrary);
     return false;
   }
-  s_EGLLibrary = OpenLibrary(EGLLibraryName);
+  // Optional: its absence is no reason to report.
+  s_EGLLibrary = dlopen(EGLLibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   ResolveCoreEntryPoints();
   return true;
 }
+
+const std::string &OpenGLLoadError() { return s_LoadError; }
 
 bool EnsureOpenGLLoaded() {
   if (s_GLLibrary && s_GLULibrary)

@@ -22,6 +22,8 @@ void MaskFloatingPointExceptions();
 bool LoadOpenGLLibraries(const std::string &glLibraryName, const std::string &gluLibraryName);
 // True at once when both libraries are loaded; else loads "libGL.so.1" and "libGLU.so.1".
 bool EnsureOpenGLLoaded();
+// Why the last LoadOpenGLLibraries failed, in the dynamic loader's words; empty after success.
+const std::string &OpenGLLoadError();
 // Forgets the library handles. The entry-point table keeps its pointers.
 void UnloadOpenGLLibraries();
 // The GL library handle is set.

@@ -4,6 +4,8 @@
 #include "scene/behaviours.h"
 #include "scene/stage.h"
 
+#include <string>
+
 namespace {
 
 // Holds a flag set for the lifetime of a scope, also when the scope is left by an exception.
@@ -16,6 +18,20 @@ public:
 
 private:
   bool &m_Flag;
+};
+
+// Proxies being drawn through, innermost last; the engine draws on one thread.
+int g_ProxyDepth = 0;
+
+class TDepthScope {
+public:
+  explicit TDepthScope(int &depth) : m_Depth(depth) { ++m_Depth; }
+  ~TDepthScope() { --m_Depth; }
+  TDepthScope(const TDepthScope &) = delete;
+  TDepthScope &operator=(const TDepthScope &) = delete;
+
+private:
+  int &m_Depth;
 };
 
 } // namespace
@@ -67,10 +83,16 @@ void TGLProxyObject::SetProxyOptions(TGLProxyObjectOptions options) {
 void TGLProxyObject::DrawContents(TRenderContextInfo &rci) {
   // A proxy inside its own master would draw itself without end.
   TGLBaseSceneObject *master = m_DrawingMaster ? nullptr : m_MasterObject;
+  if (master && g_ProxyDepth >= MaxProxyChain) {
+    m_ChainCut.Warn(Name() + ": a chain of more than " + std::to_string(MaxProxyChain) +
+                    " proxies; its master is not drawn");
+    master = nullptr;
+  }
   const bool masterEffects =
       master && m_ProxyOptions.Contains(TGLProxyObjectOption::pooEffects) && master->Effects().Count() > 0;
   if (master && m_ProxyOptions.Contains(TGLProxyObjectOption::pooObjects)) {
     TFlagScope drawing(m_DrawingMaster);
+    TDepthScope depth(g_ProxyDepth);
     master->DrawContents(rci);
   }
   if (ChildCount() > 0)

@@ -9,6 +9,7 @@
 
 #include "components/enumeration.h"
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
 #include "scene/base_scene_object.h"
 
 #include <cstdint>
@@ -16,6 +17,11 @@
 enum class TGLProxyObjectOption : std::uint8_t { pooEffects, pooObjects };
 constexpr auto EnumNames(TGLProxyObjectOption) { return MakeEnumNames("pooEffects", "pooObjects"); }
 using TGLProxyObjectOptions = TSet<TGLProxyObjectOption>;
+
+// How many proxies deep one drawing goes through proxies of proxies. Each link is a nested
+// call, so the limit keeps the stack small whatever a description chains; a master past it is
+// not drawn, and the proxy says so once through the engine's warnings.
+inline constexpr int MaxProxyChain = 16;
 
 class TGLProxyObject : public TGLBaseSceneObject {
 public:
@@ -28,7 +34,7 @@ public:
   void PublishProperties(TPropertyPublisher &publisher) override;
   // The master's contents in the proxy's transform, the proxy's children, then the master's
   // post-effects. A master reached again while it is being drawn through this proxy (the
-  // proxy is inside its own master) is not drawn a second time.
+  // proxy is inside its own master) is not drawn a second time, nor one past MaxProxyChain.
   void DrawContents(TRenderContextInfo &rci) override;
 
   TGLBaseSceneObject *MasterObject() const { return m_MasterObject; }
@@ -40,4 +46,5 @@ private:
   TGLBaseSceneObject *m_MasterObject = nullptr;
   TGLProxyObjectOptions m_ProxyOptions{TGLProxyObjectOption::pooEffects, TGLProxyObjectOption::pooObjects};
   bool m_DrawingMaster = false;
+  TWarnOnce m_ChainCut;
 };

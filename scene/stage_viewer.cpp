@@ -2,6 +2,7 @@
 
 #include "components/properties.h"
 #include "display/video_modes.h"
+#include "geometry/engine_warnings.h"
 #include "geometry/gl_state_cache.h"
 #include "materials/color.h"
 #include "opengl/entry_points.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,10 @@ TGLStageViewer::TGLStageViewer(TComponent *owner)
   if (TexCoordRoutingMode() == 0)
     RouteTexCoordsPlain();
   m_Window->SetBounds(0, 0, 100, 100);
+  // Said once a process: every viewer after the first is plain for the same reason.
+  static bool s_Reported = false;
+  if (!m_OpenGLAvailable && !std::exchange(s_Reported, true))
+    EngineWarning("no OpenGL, the viewer stays a plain window: " + OpenGLLoadError());
 }
 
 TGLStageViewer::~TGLStageViewer() {

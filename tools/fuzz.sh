@@ -13,6 +13,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 build=${TITLEFLY_FUZZ_BUILD_DIR:-$root/build-fuzz}
+# The description target draws what it reads with Mesa's software renderer, whose own
+# process-long caches are no leak of ours.
+export GALLIUM_DRIVER=llvmpipe LIBGL_ALWAYS_SOFTWARE=1
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/.ci/lsan.supp:print_suppressions=0}
 
 "$root/tools/build_fuzz_libraries.sh" "$build/libraries"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTITLEFLY_FUZZ=ON -DTITLEFLY_FUZZ_LIBRARIES="$build/libraries" \

@@ -14,6 +14,7 @@
 #include <cerrno> // program_invocation_short_name
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -21,6 +22,30 @@
 TApplication *Application = nullptr;
 
 namespace {
+
+// The X server went away or dropped this client: nothing of the display can be used any more,
+// and Xlib ends the process if this returns, so the program ends here with one line.
+int ConnectionLost(Display *) {
+  std::fprintf(stderr, "%s: the connection to the X display was lost\n", program_invocation_short_name);
+  std::_Exit(1);
+}
+
+// A request on one of the program's own windows that another client has destroyed cannot be
+// answered any more (BadWindow, BadDrawable, or GLX's own error for a drawable): the program
+// ends with one line. Other errors are reported and the program goes on, as the toolkit's own
+// handler does.
+int XErrorArrived(Display *display, XErrorEvent *event) {
+  char text[256] = "";
+  XGetErrorText(display, event->error_code, text, sizeof text);
+  const bool gone =
+      event->error_code == BadWindow || event->error_code == BadDrawable || event->error_code >= FirstExtensionError;
+  if (gone && fl_find(event->resourceid)) {
+    std::fprintf(stderr, "%s: the window was destroyed by another program (%s)\n", program_invocation_short_name, text);
+    std::_Exit(1);
+  }
+  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_invocation_short_name, text, event->request_code);
+  return 0;
+}
 
 // Fl::wait() without an argument returns at once when no window is shown; a timeout this
 // long means "until the next event or timer tick".
@@ -89,6 +114,8 @@ void TApplication::Initialize() {
     throw Exception(name.empty() ? "cannot open display (DISPLAY is not set)" : "cannot open display '" + name + "'");
   }
   fl_open_display(display);
+  XSetIOErrorHandler(ConnectionLost);
+  XSetErrorHandler(XErrorArrived);
   // Window managers group and match the program's windows by this class.
   Fl_Window::default_xclass(m_Title.c_str());
 }

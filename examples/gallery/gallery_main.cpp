@@ -5,10 +5,13 @@
 // The description's root is a TGalleryScene holding a TGLStageViewer (with its Camera set)
 // and a TGLStage. No window and no X server are needed: the viewer draws on an EGL surface.
 // A bad command line, a scene file that cannot be read and an output that cannot be written
-// end the program with status 2 and one line on standard error.
+// end the program with status 2 and one line on standard error. What the engine draws in a
+// reduced form (a count past its geometry budget, for example) is reported on standard error
+// as "gallery: warning: ...", the first MaxShownWarnings of them.
 #include "examples/gallery/gallery_scene.h"
 
 #include "components/description.h"
+#include "geometry/engine_warnings.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
@@ -26,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int MaxShownWarnings = 20;
 
 struct TOptions {
   std::string Scene;
@@ -89,6 +94,13 @@ int main(int argc, char **argv) {
   TCommandLine commandLine("gallery", argc, argv);
   const TOptions options = ParseOptions(commandLine);
   RegisterGalleryClasses();
+  int warnings = 0;
+  SetEngineWarningHandler([&warnings](const std::string &message) {
+    if (++warnings <= MaxShownWarnings)
+      std::fprintf(stderr, "gallery: warning: %s\n", message.c_str());
+    else if (warnings == MaxShownWarnings + 1)
+      std::fprintf(stderr, "gallery: warning: more warnings are not shown\n");
+  });
 
   std::unique_ptr<TComponent> root;
   try {

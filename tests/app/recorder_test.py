@@ -39,13 +39,24 @@ def main():
         if run.returncode != 0 or "Could not open file: files\\1.bmp" not in run.stderr:
             fail(f"missing picture: code {run.returncode}, {run.stderr!r}")
 
-    run = subprocess.run([recorder, "/proc/titlefly-record-test"], capture_output=True, text=True, timeout=60)
-    lines = run.stderr.strip().splitlines()
-    if run.returncode != 2 or len(lines) != 1 or "cannot write" not in lines[0]:
-        fail(f"unwritable folder: code {run.returncode}, {run.stderr!r}")
-    run = subprocess.run([recorder, "x", "--size", "0x5"], capture_output=True, text=True, timeout=60)
-    if run.returncode != 2:
-        fail(f"bad size: code {run.returncode}")
+    # Refusals: one line, exit code 2, before any work (no folder is made for a refused size).
+    long_name = "/tmp/" + "a" * 300 + "/frames"
+    refusals = [
+        (["/proc/titlefly-record-test"], "cannot write to folder '/proc/titlefly-record-test'"),
+        ([long_name], f"cannot write to folder '{long_name}'"),
+        (["/etc/passwd/frames"], "cannot write to folder '/etc/passwd/frames'"),
+        (["x", "--size", "0x5"], "invalid width: '0'"),
+        (["/tmp/titlefly-record-big", "--size", "16384x16384"],
+         "size 16384x16384 needs 3840 MB of frame buffers, past the limit of 512 MB"),
+        (["/tmp/titlefly-record-big", "--size", "8000x5000"],
+         "size 8000x5000 needs 572 MB of frame buffers, past the limit of 512 MB"),
+    ]
+    for arguments, message in refusals:
+        run = subprocess.run([recorder, *arguments], capture_output=True, text=True, timeout=60)
+        if run.returncode != 2 or run.stderr != f"titlefly-record: {message}\n":
+            fail(f"{arguments}: code {run.returncode}, {run.stderr!r}")
+    if os.path.exists("/tmp/titlefly-record-big"):
+        fail("a refused size made its folder")
     print("ok")
 
 

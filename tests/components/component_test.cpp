@@ -46,6 +46,22 @@ TEST(Component, RemovedWatcherIsNotToldAgain) {
   EXPECT_EQ(form.ComponentCount(), 0);
 }
 
+// Two components that watch each other (two proxies naming each other as master): one
+// withdrawing its request must not cut the other's, which still has to hear of its going.
+TEST(Component, WithdrawnRequestKeepsTheOtherSidesWatch) {
+  TComponent form(nullptr);
+  auto *a = form.CreateComponent<Watcher>();
+  auto *b = form.CreateComponent<Watcher>();
+  a->SetTarget(b);
+  b->SetTarget(a);
+  a->RemoveFreeNotification(b);
+  a->m_Target = nullptr;
+  form.DestroyComponent(a);
+  EXPECT_EQ(b->m_Target, nullptr);
+  form.DestroyComponent(b); // must not reach the destroyed a
+  EXPECT_EQ(form.ComponentCount(), 0);
+}
+
 TEST(Component, NamesMustBeIdentifiersAndUniquePerOwner) {
   TComponent form(nullptr);
   auto *a = form.CreateComponent<TComponent>();

@@ -265,6 +265,38 @@ TEST_F(Description, MalformedDescriptionsNameTheLine) {
   }
 }
 
+// A count past its limit is refused where it is reached: what follows is never read (here a
+// malformed line that would otherwise be the error), so the reader's work stops at the limit.
+TEST_F(Description, CountsPastTheirLimitsAreRefusedWhereTheyAreReached) {
+  struct Case {
+    const char *name;
+    std::string text;
+    int line;
+    std::string message;
+  };
+  std::string components = "object Form1: TSample\n";
+  for (std::size_t i = 0; i <= MaxDescriptionComponents; ++i)
+    components += "  object O" + std::to_string(i) + ": TOther\n  end\n";
+  std::string items = "object Form1: TSample\n  Items = <";
+  for (std::size_t i = 0; i <= MaxDescriptionItems; ++i)
+    items += "\n    item\n    end";
+  const Case cases[] = {
+      {"components", components + "  !\nend\n", 2 + 2 * static_cast<int>(MaxDescriptionComponents),
+       "more than " + std::to_string(MaxDescriptionComponents) + " components"},
+      {"items", items + "\n    !>\nend\n", 3 + 2 * static_cast<int>(MaxDescriptionItems),
+       "more than " + std::to_string(MaxDescriptionItems) + " collection items"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      CreateFromDescription(c.text);
+      ADD_FAILURE() << "read past the limit";
+    } catch (const EReadError &e) {
+      EXPECT_EQ(e.Message(), "Line " + std::to_string(c.line) + ": " + c.message);
+    }
+  }
+}
+
 TEST_F(Description, MalformedFramesNameTheLine) {
   struct Case {
     std::string text;

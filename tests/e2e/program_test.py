@@ -80,15 +80,17 @@ def work_area():
 class Program:
     """The program under test; it must have ended by the end of the block."""
 
-    def __init__(self, path, x_driver, cwd=None):
+    def __init__(self, path, x_driver, cwd=None, env=None):
         self.path = path
         self.x_driver = x_driver
         self.cwd = cwd
+        self.env = env
 
     def __enter__(self):
         # A file, not a pipe: a long sanitizer report must not block the program at exit.
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen([self.path], stdout=subprocess.DEVNULL, stderr=self.stderr, cwd=self.cwd)
+        self.process = subprocess.Popen([self.path], stdout=subprocess.DEVNULL, stderr=self.stderr, cwd=self.cwd,
+                                        env=self.env)
         try:
             self.window = wait_for("the main window", lambda: visible_windows("^Form1$"), self.process)[0]
         except BaseException as error:
@@ -313,6 +315,43 @@ def check_signal(titlefly, x_driver):
                   f"{number.name}: exit code {program.process.returncode}, {program.error_output()}")
 
 
+def check_ended_from_outside(titlefly, x_driver):
+    """Another client destroys the window, or the X server drops the program's connection: the
+    program ends with one line and exit code 1, not through Xlib's default handler or an abort."""
+    cases = [
+        ("windowclose", "titlefly: the window was destroyed by another program ("),
+        ("windowkill", "titlefly: the connection to the X display was lost\n"),
+    ]
+    for command, expected in cases:
+        with Program(titlefly, x_driver) as program:
+            # Once the viewer's window is up: a connection lost while Mesa's GLX library waits for
+            # its first answers (choosing the viewer's visual) ends inside Mesa.
+            wait_for("the viewer mapped", lambda: viewer_window(program), program.process)
+            run("xdotool", command, str(program.window))
+            try:
+                program.process.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"{command}: the program did not end")
+            errors = program.error_output()
+            check(program.process.returncode == 1, f"{command}: exit code {program.process.returncode}, {errors!r}")
+            check(errors.startswith(expected) and errors.count("\n") == 1, f"{command}: stderr {errors!r}")
+
+
+def check_broken_opengl(titlefly, x_driver):
+    """With a libGL that cannot be loaded, the plain window opens and one line says why."""
+    with tempfile.TemporaryDirectory() as libraries:
+        broken = os.path.join(libraries, "libGL.so.1")
+        with open(broken, "w") as library:
+            library.write("not a library\n")
+        env = dict(os.environ, LD_LIBRARY_PATH=libraries)
+        with Program(titlefly, x_driver, env=env) as program:
+            program.close()
+            program.wait_for_exit()
+            errors = program.error_output()
+            check(errors == f"titlefly: no OpenGL, the viewer stays a plain window: {broken}: file too short\n",
+                  f"stderr {errors!r}")
+
+
 def check_no_display(titlefly, x_driver):
     cases = [
         ({"DISPLAY": ":9999"}, "titlefly: cannot open display ':9999'\n"),
@@ -343,6 +382,8 @@ CHECKS = {
     "viewer": check_viewer,
     "keys": check_keys,
     "no_display": check_no_display,
+    "ended_from_outside": check_ended_from_outside,
+    "broken_opengl": check_broken_opengl,
     "links": check_links,
 }
 

@@ -1,6 +1,7 @@
 // Tessellated outlines on Mesa: a self-intersecting star whose tessellation makes more new
 // vertices than it has nodes, drawn into a 64 x 64 off-screen surface.
 #include "geometry/nodes.h"
+#include "geometry/outline_crossings.h"
 #include "opengl/opengl12.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
@@ -189,3 +190,46 @@ TEST_F(Tessellation, AGLUErrorIsRaisedAfterThePolygonIsFinished) {
 }
 
 } // namespace
+
+// Outlines past the tessellation budget are refused before GLU sees them, whatever their
+// shape: too many points (given, or made by a spline) or too many crossings.
+TEST_F(Tessellation, AnOutlinePastTheBudgetIsRefusedBeforeGLUSeesIt) {
+  // The star {n/k} joins node i to node i + k: its n edges cross n (k - 1) times.
+  const auto star = [](int n, int k) {
+    std::vector<TVector3> points;
+    for (int i = 0; i < n; ++i) {
+      const double angle = 2 * std::numbers::pi * (static_cast<long>(k) * i % n) / n;
+      points.push_back({static_cast<float>(0.9 * std::cos(angle)), static_cast<float>(0.9 * std::sin(angle)), 0});
+    }
+    return points;
+  };
+  EXPECT_EQ(CountOutlineCrossings(Heptagram(), 100), 14);
+  EXPECT_EQ(CountOutlineCrossings(star(101, 50), 100), 101) << "counting stops past the limit";
+
+  struct Case {
+    const char *name;
+    std::vector<TVector3> points;
+    int divisions;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"points", star(MaxTessellatedVertices + 1, 1), 1,
+       "an outline of 2049 points is past the tessellation budget of 2048"},
+      {"spline points", Heptagram(), 400, "an outline of 2401 points is past the tessellation budget of 2048"},
+      {"crossings", star(1001, 500), 1,
+       "an outline that crosses itself more than 2048 times is past the tessellation budget"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TGLNodes nodes(nullptr);
+    Fill(nodes, c.points);
+    RecordingGL gl(RecordingGL::TMode::Forward);
+    try {
+      nodes.RenderTessellated(false, nullptr, c.divisions, false);
+      ADD_FAILURE() << "the outline was tessellated";
+    } catch (const ETessellationBudget &e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_TRUE(gl.Calls().empty()) << gl.Calls().front();
+  }
+}

@@ -54,6 +54,8 @@ public:
     std::erase(Users, &material);
   }
   void NotifyUsers() override { m_Log.push_back(Name + ".NotifyUsers"); }
+  TGLAbstractLibMaterial *LinkedLibMaterial() const override { return Material.LibMaterial(); }
+  std::string LibMaterialName() const override { return Name; }
 
   std::string Name;
   std::vector<TGLMaterial *> Users;

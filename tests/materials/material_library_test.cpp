@@ -234,6 +234,72 @@ TEST_F(MaterialLibraryTest, ASecondTextureLoopIsRefusedAndTheLibraryStaysUsable)
   }
 }
 
+// An entry's own material may draw with another entry, but never lead back: drawing or
+// releasing it would recurse without end.
+TEST_F(MaterialLibraryTest, AnEntryDrawingWithItselfIsRefused) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> links;
+    std::pair<std::string, std::string> closing;
+    const char *loop;
+  };
+  const Case cases[] = {
+      {"itself", {}, {"A", "A"}, "\"A -> A\""},
+      {"through one other", {{"A", "B"}}, {"B", "A"}, "\"B -> A -> B\""},
+      {"through two others", {{"A", "B"}, {"B", "C"}}, {"C", "A"}, "\"C -> A -> B -> C\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Library->Materials().Clear();
+    for (const char *name : {"A", "B", "C"})
+      Add(name);
+    TGLLibMaterials &entries = Library->Materials();
+    for (const auto &[entry, other] : c.links) {
+      entries.FindLibMaterial(entry)->Material().SetMaterialLibrary(Library.get());
+      entries.FindLibMaterial(entry)->Material().SetLibMaterialName(other);
+    }
+    TGLMaterial &closing = entries.FindLibMaterial(c.closing.first)->Material();
+    closing.SetMaterialLibrary(Library.get());
+    try {
+      closing.SetLibMaterialName(c.closing.second);
+      ADD_FAILURE() << "the loop was accepted";
+    } catch (const ELibMaterialLoop &e) {
+      EXPECT_NE(e.Message().find(c.loop), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(closing.LibMaterial(), nullptr) << "the material keeps what it had";
+    // A copy of a material that would close the loop is refused the same way.
+    TGLMaterial looping(nullptr);
+    looping.SetMaterialLibrary(Library.get());
+    looping.SetLibMaterialName(c.closing.second);
+    EXPECT_THROW(closing.Assign(&looping), ELibMaterialLoop);
+    // What is linked still draws and releases, and ends.
+    auto object = UserOf("A");
+    object->Material.Apply(rci);
+    object->Material.Revert(rci);
+    object->Material.ReleaseHandles(false);
+  }
+}
+
+// Entries linked one after the other draw through a bounded number of them, whatever the
+// length of the chain: the object's material and the entries follow MaxLibMaterialChain links
+// in all, and the entry reached last applies its own settings.
+TEST_F(MaterialLibraryTest, ALongChainOfEntriesIsFollowedToItsLimit) {
+  constexpr int length = 5000;
+  for (int i = 0; i < length; ++i)
+    Add("E" + std::to_string(i)).Material().FrontProperties().SetShininess(static_cast<float>(i % 100));
+  for (int i = 0; i + 1 < length; ++i) {
+    TGLMaterial &material = Library->Materials().FindLibMaterial("E" + std::to_string(i))->Material();
+    material.SetMaterialLibrary(Library.get());
+    material.SetLibMaterialName("E" + std::to_string(i + 1));
+  }
+  auto object = UserOf("E0");
+  object->Material.Apply(rci);
+  EXPECT_EQ(Recording.CallsTo("glMateriali"),
+            TCalls{"glMateriali(GL_FRONT, GL_SHININESS, " + std::to_string(MaxLibMaterialChain - 1) + ")"});
+  object->Material.Revert(rci);
+  object->Material.ReleaseHandles(false);
+}
+
 TEST_F(MaterialLibraryTest, ARenameThatWouldCloseALoopIsRefused) {
   TGLLibMaterial &a = Add("A");
   TGLLibMaterial &b = Add("B");

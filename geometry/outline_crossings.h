@@ -1,0 +1,13 @@
+// How often a closed outline crosses itself: what makes the GLU tessellator slow, as each
+// crossing becomes a new vertex that its sweep must place among the others.
+#pragma once
+
+#include "geometry/vector_types.h"
+
+#include <cstdint>
+#include <span>
+
+// Proper crossings between edges of the closed outline (last point back to the first) that do
+// not share a point, seen in the coordinate plane the outline faces most. Counting stops at
+// limit + 1, so the work is at most the square of the points.
+std::int64_t CountOutlineCrossings(std::span<const TVector3> outline, std::int64_t limit);
