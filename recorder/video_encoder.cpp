@@ -112,6 +112,9 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, i
     c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *options = nullptr;
   if (mp4) {
+    // Without B-frames the first picture's time stamp is 0: a fragmented MP4 has no edit list
+    // to hide the encoder's reordering delay, and players would start late.
+    c.max_b_frames = 0;
     av_dict_set(&options, "preset", "veryfast", 0);
     av_dict_set(&options, "crf", "20", 0);
   } else {

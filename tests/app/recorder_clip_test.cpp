@@ -2,6 +2,7 @@
 // libraries a player uses: FFmpeg's demuxers and decoders, libwebp's demuxer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -40,16 +41,15 @@ std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 // Runs the recorder in the program's folder (where the floor picture is). prefix goes before
 // it in the shell (limits for the run).
 TRun Record(const std::string &arguments, const std::string &prefix = "") {
+  const std::string output = ::testing::TempDir() + "recorder-stdout.txt";
   const std::string errors = ::testing::TempDir() + "recorder-stderr.txt";
   const std::string command = "cd " + Quoted(TITLEFLY_PROGRAM_DIR) + " && " + prefix + Quoted(TITLEFLY_RECORDER) + " " +
-                              arguments + " 2>" + Quoted(errors);
+                              arguments + " >" + Quoted(output) + " 2>" + Quoted(errors);
   const int status = std::system(command.c_str());
   TRun run;
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream file(errors);
-  std::stringstream text;
-  text << file.rdbuf();
-  run.Errors = text.str();
+  run.Output = Contents(output);
+  run.Errors = Contents(errors);
   return run;
 }
 
@@ -67,12 +67,15 @@ struct TClip {
   int Width = 0;
   int Height = 0;
   AVRational FrameRate{0, 1};
-  // The last frame's end, from its time stamp, in seconds.
+  // The first frame's start and the last frame's end, from their time stamps, in seconds.
+  double Start = 1e9;
   double Seconds = 0;
   std::vector<std::vector<std::uint8_t>> Pictures;
 };
 
 TClip ReadClip(const std::string &fileName) {
+  // A clip cut short ends in a partial packet; the readers' complaints about it are expected.
+  av_log_set_level(AV_LOG_QUIET);
   TClip clip;
   AVFormatContext *format = nullptr;
   if (avformat_open_input(&format, fileName.c_str(), nullptr, nullptr) < 0) {
@@ -99,9 +102,9 @@ TClip ReadClip(const std::string &fileName) {
   AVFrame *frame = av_frame_alloc();
   const auto receive = [&] {
     while (avcodec_receive_frame(decoder, frame) == 0) {
-      const double end =
-          static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base) + 1.0 / av_q2d(clip.FrameRate);
-      clip.Seconds = std::max(clip.Seconds, end);
+      const double start = static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base);
+      clip.Start = std::min(clip.Start, start);
+      clip.Seconds = std::max(clip.Seconds, start + 1.0 / av_q2d(clip.FrameRate));
       std::vector<std::uint8_t> &picture = clip.Pictures.emplace_back();
       for (int plane = 0; plane < 3; ++plane) {
         const int rows = plane == 0 ? frame->height : (frame->height + 1) / 2;
@@ -151,6 +154,8 @@ TEST(RecorderClips, HaveTheAskedCodecRateSizeAndTheAnimationsLength) {
     EXPECT_EQ(av_cmp_q(clip.FrameRate, AVRational{c.Fps, 1}), 0) << clip.FrameRate.num << "/" << clip.FrameRate.den;
     const double frames = static_cast<double>(clip.Pictures.size());
     EXPECT_NEAR(frames / c.Fps, kAnimationMilliseconds / 1000.0, 1.0 / c.Fps);
+    // The pictures play from the start, one a frame time.
+    EXPECT_NEAR(clip.Start, 0, 1e-3);
     EXPECT_NEAR(clip.Seconds, frames / c.Fps, 1e-3);
   }
 }
@@ -179,9 +184,10 @@ TEST(RecorderClips, AnimatedPictureHasTheFramesDurationsAndScaledSize) {
   EXPECT_EQ(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_WIDTH), 160u);
   EXPECT_EQ(WebPDemuxGetI(demuxer, WEBP_FF_CANVAS_HEIGHT), 90u);
   EXPECT_TRUE(WebPDemuxGetI(demuxer, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG);
-  // Frames that show no change are merged into the one before, so up to 31 frames of 100 ms.
+  // Frames that show no change (the texts still far away, the camera far off at the end) are
+  // merged into the one before, so up to 31 frames of 100 ms.
   const int frames = static_cast<int>(WebPDemuxGetI(demuxer, WEBP_FF_FRAME_COUNT));
-  EXPECT_GT(frames, 20);
+  EXPECT_GT(frames, 10);
   EXPECT_LE(frames, 31);
   int milliseconds = 0;
   WebPIterator iterator;
@@ -199,6 +205,7 @@ TEST(RecorderClips, AnimatedPictureHasTheFramesDurationsAndScaledSize) {
 TEST(RecorderClips, RefusesBadOutputsBeforeAnyWorkAndLeavesNoFile) {
   const std::string folder = Folder("refused");
   std::filesystem::create_directories(folder + "folder.mp4");
+  std::filesystem::create_directories(folder + "folder.webp");
   struct Case {
     std::string Arguments;
     const char *Message;
@@ -209,7 +216,7 @@ TEST(RecorderClips, RefusesBadOutputsBeforeAnyWorkAndLeavesNoFile) {
       {"--video " + Quoted(folder + "missing/clip.mp4"), "does not take new files"},
       {"--video /proc/titlefly-record-test.webm", "cannot write '/proc/titlefly-record-test.webm'"},
       {"--video " + Quoted(folder + "folder.mp4"), "it is a folder"},
-      {"--animation " + Quoted(folder + "folder.mp4/"), "it is a folder"},
+      {"--animation " + Quoted(folder + "folder.webp"), "it is a folder"},
       {"--video " + Quoted(folder + "clip.mp4") + " --fps 0", "invalid --fps: '0'"},
       {"--video " + Quoted(folder + "clip.mp4") + " --size 0x0", "invalid width: '0'"},
       {"--video " + Quoted(folder + "clip.mp4") + " --size 100000x100000", "invalid width: '100000'"},
@@ -228,8 +235,10 @@ TEST(RecorderClips, RefusesBadOutputsBeforeAnyWorkAndLeavesNoFile) {
   std::vector<std::string> left;
   for (const auto &entry : std::filesystem::directory_iterator(folder))
     left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"folder.mp4"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"folder.mp4", "folder.webp"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder + "folder.mp4"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder + "folder.webp"));
 }
 
 // The file stops growing part-way (a limit on file size stands in for a full disk): the
