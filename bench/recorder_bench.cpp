@@ -4,9 +4,11 @@
 // (every tick), an H.264 clip, a VP9 clip and an animated WebP picture (both clips at 30
 // frames a second), as a user runs it: one process per iteration, timed by the wall clock
 // (llvmpipe and the encoders work in threads of their own). Counters: frames written per second
-// (frames_per_s), the peak resident memory of the recording (peak_rss_mib), and for the clips
-// how much faster than real time they are made (clip_s / wall_s as realtime_factor; above 1 is
-// faster than the clip plays).
+// (frames_per_s), the peak resident memory of the recording (peak_rss_mib), the processor time
+// of all its threads (cpu_s: on a shared machine the wall time mostly measures the others), and
+// for the clips how much faster than real time they are made (clip seconds over wall seconds as
+// realtime_factor, over processor seconds as cpu_realtime_factor; above 1 is faster than the
+// clip plays).
 //
 // One PNG frame: a real frame of the title (the recorder's own at tick 98, read back from its
 // picture) written by the old path (rows copied into a 24-bit bitmap, flipped and swapped to
@@ -41,6 +43,7 @@ constexpr double kClipSeconds = 3.1; // 93 frames at 30 a second
 
 struct TRecording {
   double Seconds = 0;
+  double CpuSeconds = 0;
   double PeakMiB = 0;
 };
 
@@ -65,7 +68,9 @@ TRecording Record(const std::vector<std::string> &arguments) {
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("the recorder failed");
-  return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss / 1024.0};
+  const auto seconds = [](const timeval &time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+          usage.ru_maxrss / 1024.0};
 }
 
 void BM_Recording(benchmark::State &state, std::vector<std::string> arguments, int frames, double clipSeconds) {
@@ -77,8 +82,11 @@ void BM_Recording(benchmark::State &state, std::vector<std::string> arguments, i
   }
   state.counters["frames_per_s"] = frames / recording.Seconds;
   state.counters["peak_rss_mib"] = recording.PeakMiB;
-  if (clipSeconds > 0)
+  state.counters["cpu_s"] = recording.CpuSeconds;
+  if (clipSeconds > 0) {
     state.counters["realtime_factor"] = clipSeconds / recording.Seconds;
+    state.counters["cpu_realtime_factor"] = clipSeconds / recording.CpuSeconds;
+  }
   std::filesystem::remove_all(Scratch);
 }
 
