@@ -41,8 +41,10 @@ std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 // Runs the recorder in the program's folder (where the floor picture is). prefix goes before
 // it in the shell (limits for the run).
 TRun Record(const std::string &arguments, const std::string &prefix = "") {
-  const std::string output = ::testing::TempDir() + "recorder-stdout.txt";
-  const std::string errors = ::testing::TempDir() + "recorder-stderr.txt";
+  // Named after the test: ctest runs the tests of this file side by side.
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string output = ::testing::TempDir() + "recorder-" + test + "-stdout.txt";
+  const std::string errors = ::testing::TempDir() + "recorder-" + test + "-stderr.txt";
   const std::string command = "cd " + Quoted(TITLEFLY_PROGRAM_DIR) + " && " + prefix + Quoted(TITLEFLY_RECORDER) + " " +
                               arguments + " >" + Quoted(output) + " 2>" + Quoted(errors);
   const int status = std::system(command.c_str());
