@@ -4,13 +4,31 @@
 #include "display/video_modes.h"
 #include "geometry/engine_warnings.h"
 #include "materials/image_dialogs.h"
+#include "platform/command_line.h"
 #include "platform/exception.h"
 #include "window/application.h"
 #include "window/dialogs.h"
 
 #include <cstdio>
+#include <string>
 
-int main() {
+namespace {
+
+const char *const kHelp = R"(usage: titlefly [--help | --version]
+
+Plays the title animation in a window on the X display and ends by itself when it is over.
+It reads the floor picture files/1.bmp from the folder it runs in.
+  --help      this text
+  --version   the program's version
+)";
+
+} // namespace
+
+int main(int argc, char **argv) {
+  TCommandLine commandLine("titlefly", argc, argv, kHelp);
+  std::string argument;
+  if (commandLine.Next(argument))
+    commandLine.Refuse("unknown argument " + argument + " (see --help)");
   TApplication application;
   try {
     application.Initialize();

@@ -4,12 +4,15 @@
 
 TVirtualClock::TVirtualClock(std::vector<TTimer *> timers) : m_Timers(std::move(timers)), m_Due(m_Timers.size()) {}
 
+std::optional<std::uint64_t> TVirtualClock::NextDue() {
+  const std::optional<std::size_t> next = Next();
+  if (!next)
+    return std::nullopt;
+  return m_Due[*next];
+}
+
 TTimer *TVirtualClock::Tick() {
-  Refresh();
-  std::optional<std::size_t> next;
-  for (std::size_t i = 0; i < m_Timers.size(); ++i)
-    if (m_Due[i] && (!next || *m_Due[i] < *m_Due[*next]))
-      next = i;
+  const std::optional<std::size_t> next = Next();
   if (!next)
     return nullptr;
   TTimer *timer = m_Timers[*next];
@@ -18,6 +21,15 @@ TTimer *TVirtualClock::Tick() {
   if (timer->OnTimer)
     timer->OnTimer(timer);
   return timer;
+}
+
+std::optional<std::size_t> TVirtualClock::Next() {
+  Refresh();
+  std::optional<std::size_t> next;
+  for (std::size_t i = 0; i < m_Timers.size(); ++i)
+    if (m_Due[i] && (!next || *m_Due[i] < *m_Due[*next]))
+      next = i;
+  return next;
 }
 
 void TVirtualClock::Refresh() {

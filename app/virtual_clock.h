@@ -17,12 +17,17 @@ public:
 
   // Raises OnTimer of the timer due next and returns it; nullptr when none is enabled.
   TTimer *Tick();
+  // When the next tick is due, in milliseconds since the clock started; none when no timer is
+  // enabled. Timers enabled since the last tick start counting here.
+  std::optional<std::uint64_t> NextDue();
   // Milliseconds since the clock started.
   std::uint64_t Now() const { return m_Now; }
 
 private:
   // Starts the timers enabled since the last tick and forgets the stopped ones.
   void Refresh();
+  // The index of the timer due next, after Refresh.
+  std::optional<std::size_t> Next();
 
   std::vector<TTimer *> m_Timers;
   std::vector<std::optional<std::uint64_t>> m_Due;

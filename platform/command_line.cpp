@@ -2,14 +2,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
-TCommandLine::TCommandLine(const char *program, int argc, char **argv)
-    : m_Program(program), m_Count(argc), m_Arguments(argv) {}
+TCommandLine::TCommandLine(const char *program, int argc, char **argv, std::string help)
+    : m_Program(program), m_Count(argc), m_Arguments(argv), m_Help(std::move(help)) {}
 
 bool TCommandLine::Next(std::string &argument) {
   if (m_Index >= m_Count)
     return false;
   argument = m_Arguments[m_Index++];
+  if (argument == "--help") {
+    std::fputs(m_Help.c_str(), stdout);
+    std::exit(0);
+  }
+  if (argument == "--version") {
+    std::printf("%s %s\n", m_Program, TITLEFLY_VERSION);
+    std::exit(0);
+  }
   return true;
 }
 
@@ -24,12 +35,16 @@ void TCommandLine::Refuse(const std::string &message) const {
   std::exit(2);
 }
 
-int TCommandLine::PositiveNumber(const std::string &text, const std::string &what, int most) const {
+int TCommandLine::Number(const std::string &text, const std::string &what, int least, int most) const {
   char *end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < 1 || value > most)
-    Refuse("invalid " + what + ": '" + text + "'");
+  if (text.empty() || *end != '\0' || value < least || value > most)
+    Refuse("invalid " + what + ": '" + text + "' (" + std::to_string(least) + " to " + std::to_string(most) + ")");
   return static_cast<int>(value);
+}
+
+int TCommandLine::PositiveNumber(const std::string &text, const std::string &what, int most) const {
+  return Number(text, what, 1, most);
 }
 
 TPixelSize TCommandLine::Size(const std::string &text) const {
@@ -37,4 +52,15 @@ TPixelSize TCommandLine::Size(const std::string &text) const {
   if (x == std::string::npos)
     Refuse("invalid size: '" + text + "' (WIDTHxHEIGHT)");
   return {PositiveNumber(text.substr(0, x), "width"), PositiveNumber(text.substr(x + 1), "height")};
+}
+
+std::string TCommandLine::OutputFile(const std::string &fileName) const {
+  std::error_code error;
+  const std::filesystem::path path(fileName);
+  if (std::filesystem::is_directory(path, error))
+    Refuse("cannot write '" + fileName + "': it is a folder");
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK) != 0)
+    Refuse("cannot write '" + fileName + "': the folder '" + folder.string() + "' does not take new files");
+  return fileName;
 }

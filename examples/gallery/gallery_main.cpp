@@ -44,6 +44,14 @@ bool EndsWithPng(std::string name) {
   return name.size() > 4 && name.ends_with(".png");
 }
 
+const char *const kHelp = R"(usage: gallery SCENE.txt OUT.png [--size WxH]
+
+Draws the scene description SCENE.txt off-screen and writes the picture to OUT.png.
+  --size WxH   the picture's size (default 800x450)
+  --help       this text
+  --version    the program's version
+)";
+
 TOptions ParseOptions(TCommandLine &commandLine) {
   TOptions options;
   std::vector<std::string> files;
@@ -60,7 +68,7 @@ TOptions ParseOptions(TCommandLine &commandLine) {
     }
   }
   if (files.size() != 2)
-    commandLine.Refuse("usage: gallery SCENE.txt OUT.png [--size WxH]");
+    commandLine.Refuse("usage: gallery SCENE.txt OUT.png [--size WxH] (see --help)");
   options.Scene = files[0];
   options.Output = files[1];
   if (!EndsWithPng(options.Output))
@@ -91,7 +99,7 @@ void ReadFrame(TGLStageViewer &viewer, int width, int height, TBitmap &bitmap) {
 } // namespace
 
 int main(int argc, char **argv) {
-  TCommandLine commandLine("gallery", argc, argv);
+  TCommandLine commandLine("gallery", argc, argv, kHelp);
   const TOptions options = ParseOptions(commandLine);
   RegisterGalleryClasses();
   int warnings = 0;

@@ -30,7 +30,7 @@ def main():
             fail(f"{len(rows)} rows, last {rows[-1] if rows else None}")
         if rows[57]["mesh_visible"] != "1" or rows[56]["mesh_visible"] != "0":
             fail("the mesh shows on the 58th tick")
-        if "308/308 ticks" not in run.stderr:
+        if "100 %: 3/3 frames" not in run.stderr:
             fail(f"progress {run.stderr!r}")
 
     with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as empty:

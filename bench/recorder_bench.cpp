@@ -1,0 +1,192 @@
+// The recorder's outputs: whole recordings, and one PNG frame written the old way and the new.
+//
+// Whole recordings: titlefly-record plays the whole animation at 1280x720 into PNG pictures
+// (every tick), an H.264 clip, a VP9 clip and an animated WebP picture (both clips at 30
+// frames a second), as a user runs it: one process per iteration, timed by the wall clock
+// (llvmpipe and the encoders work in threads of their own). Counters: frames written per second
+// (frames_per_s), the peak resident memory of the recording (peak_rss_mib), the processor time
+// of all its threads (cpu_s: on a shared machine the wall time mostly measures the others), and
+// for the clips how much faster than real time they are made (clip seconds over wall seconds as
+// realtime_factor, over processor seconds as cpu_realtime_factor; above 1 is faster than the
+// clip plays).
+//
+// One PNG frame: a real frame of the title (the recorder's own at tick 98, read back from its
+// picture) written by the old path (rows copied into a 24-bit bitmap, flipped and swapped to
+// blue-green-red, then stb_image_write at its default level) and by the new one (libpng at the
+// fast level, straight from the read-back rows).
+//
+//   recorder_bench [--benchmark_...] RECORDER PROGRAM_FOLDER
+// PROGRAM_FOLDER holds files/1.bmp; by default the build's program folder and recorder.
+#include "pictures/bitmap.h"
+#include "recorder/png_frame_writer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Recorder = TITLEFLY_RECORDER;
+std::string ProgramFolder = TITLEFLY_PROGRAM_DIR;
+const std::string Scratch = std::filesystem::temp_directory_path().string() + "/titlefly-recorder-bench";
+
+constexpr int kTicks = 308;
+constexpr double kClipSeconds = 3.1; // 93 frames at 30 a second
+
+struct TRecording {
+  double Seconds = 0;
+  double CpuSeconds = 0;
+  double PeakMiB = 0;
+};
+
+// One run of the recorder in the program folder; its wall time and peak resident memory.
+TRecording Record(const std::vector<std::string> &arguments) {
+  std::vector<char *> argv{const_cast<char *>(Recorder.c_str())};
+  for (const std::string &argument : arguments)
+    argv.push_back(const_cast<char *>(argument.c_str()));
+  argv.push_back(const_cast<char *>("--quiet"));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(ProgramFolder.c_str()) != 0)
+      _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const auto end = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the recorder failed");
+  const auto seconds = [](const timeval &time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+          usage.ru_maxrss / 1024.0};
+}
+
+void BM_Recording(benchmark::State &state, std::vector<std::string> arguments, int frames, double clipSeconds) {
+  std::filesystem::create_directories(Scratch);
+  TRecording recording;
+  for (auto _ : state) {
+    recording = Record(arguments);
+    state.SetIterationTime(recording.Seconds);
+  }
+  state.counters["frames_per_s"] = frames / recording.Seconds;
+  state.counters["peak_rss_mib"] = recording.PeakMiB;
+  state.counters["cpu_s"] = recording.CpuSeconds;
+  if (clipSeconds > 0) {
+    state.counters["realtime_factor"] = clipSeconds / recording.Seconds;
+    state.counters["cpu_realtime_factor"] = clipSeconds / recording.CpuSeconds;
+  }
+  std::filesystem::remove_all(Scratch);
+}
+
+BENCHMARK_CAPTURE(BM_Recording, png_every_tick, {Scratch + "/frames"}, kTicks, 0)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Recording, h264, {"--video", Scratch + "/clip.mp4"}, 93, kClipSeconds)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Recording, vp9, {"--video", Scratch + "/clip.webm"}, 93, kClipSeconds)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Recording, webp, {"--animation", Scratch + "/title.webp"}, 93, kClipSeconds)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// The recorder's frame at tick 98, as OpenGL reads it back: RGBA, bottom row first.
+struct TTitleFrame {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Pixels;
+};
+
+const TTitleFrame &TitleFrame() {
+  static const TTitleFrame frame = [] {
+    const std::string folder = Scratch + "-frame";
+    Record({folder, "--every", "98", "--png-level", "0"});
+    TBitmap picture;
+    picture.LoadFromFile(folder + "/frame-0098.png");
+    TTitleFrame read;
+    read.Width = picture.Width();
+    read.Height = picture.Height();
+    read.Pixels.resize(static_cast<std::size_t>(read.Width) * read.Height * 4);
+    for (int row = 0; row < read.Height; ++row) {
+      const std::uint8_t *source = picture.ScanLine(read.Height - 1 - row);
+      std::uint8_t *target = read.Pixels.data() + static_cast<std::size_t>(row) * read.Width * 4;
+      for (int x = 0; x < read.Width; ++x) {
+        const std::uint8_t *p = source + x * picture.BytesPerPixel();
+        target[4 * x] = p[2];
+        target[4 * x + 1] = p[1];
+        target[4 * x + 2] = p[0];
+        target[4 * x + 3] = 255;
+      }
+    }
+    std::filesystem::remove_all(folder);
+    return read;
+  }();
+  return frame;
+}
+
+void BM_PngFrameOld(benchmark::State &state) {
+  const TTitleFrame &frame = TitleFrame();
+  const std::string fileName = Scratch + "-old.png";
+  for (auto _ : state) {
+    TBitmap bitmap;
+    bitmap.SetSize(frame.Width, frame.Height);
+    for (int row = 0; row < frame.Height; ++row) {
+      const std::uint8_t *source =
+          frame.Pixels.data() + static_cast<std::size_t>(frame.Height - 1 - row) * frame.Width * 4;
+      std::uint8_t *target = bitmap.ScanLine(row);
+      for (int x = 0; x < frame.Width; ++x) {
+        target[3 * x] = source[4 * x + 2];
+        target[3 * x + 1] = source[4 * x + 1];
+        target[3 * x + 2] = source[4 * x];
+      }
+    }
+    bitmap.SaveToFile(fileName);
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(fileName));
+  std::filesystem::remove(fileName);
+}
+BENCHMARK(BM_PngFrameOld)->Unit(benchmark::kMillisecond);
+
+void BM_PngFrameNew(benchmark::State &state) {
+  const TTitleFrame &frame = TitleFrame();
+  const std::string fileName = Scratch + "-new.png";
+  const TFrame pixels{frame.Width, frame.Height, frame.Pixels, 98};
+  for (auto _ : state)
+    WritePngFrame(pixels, fileName, static_cast<int>(state.range(0)));
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(fileName));
+  std::filesystem::remove(fileName);
+}
+BENCHMARK(BM_PngFrameNew)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc == 3) {
+    Recorder = argv[1];
+    ProgramFolder = argv[2];
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: recorder_bench [--benchmark_...] [RECORDER PROGRAM_FOLDER]\n");
+    return 2;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

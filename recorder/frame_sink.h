@@ -1,0 +1,30 @@
+// Where the recorder's frames go: a folder of pictures, a video clip, an animated picture. The
+// recorder reads each frame back from OpenGL once and hands the same pixels to every sink.
+//
+// A sink owns its file. Finish completes it (trailer, index, the picture itself); a sink
+// destroyed without Finish closes what it wrote so far so that the file stays readable.
+// Failures (a full disk) raise Exception with a message that names the file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// One frame as OpenGL reads it back: RGBA, 8 bits a channel, rows packed, bottom row first.
+struct TFrame {
+  int Width = 0;
+  int Height = 0;
+  std::span<const std::uint8_t> Pixels;
+  // The tick for per-tick pictures, the frame's place in the clip for clips (from 0).
+  int Number = 0;
+
+  const std::uint8_t *Row(int fromTop) const {
+    return Pixels.data() + static_cast<std::size_t>(Height - 1 - fromTop) * static_cast<std::size_t>(Width) * 4;
+  }
+};
+
+class TFrameSink {
+public:
+  virtual ~TFrameSink() = default;
+  virtual void Write(const TFrame &frame) = 0;
+  virtual void Finish() = 0;
+};

@@ -1,0 +1,26 @@
+// Frames as PNG pictures in a folder, one file a frame: "frame-0001.png", numbered by the
+// frame's Number. Written by libpng straight from the read-back rows (the alpha channel is
+// dropped by libpng as a filler byte) at a fast compression level by default.
+#pragma once
+
+#include "recorder/frame_sink.h"
+
+#include <string>
+
+class TPngFrameWriter : public TFrameSink {
+public:
+  // level: zlib's compression level, 0 (none) to 9 (smallest, slowest).
+  static constexpr int kDefaultLevel = 1;
+
+  TPngFrameWriter(std::string folder, int level);
+
+  void Write(const TFrame &frame) override;
+  void Finish() override {}
+
+private:
+  std::string m_Folder;
+  int m_Level;
+};
+
+// One frame into a PNG file; raises Exception when the file cannot be written.
+void WritePngFrame(const TFrame &frame, const std::string &fileName, int level);
