@@ -72,6 +72,7 @@ void TGLProxyObject::DrawContents(TRenderContextInfo &rci) {
   if (master && m_ProxyOptions.Contains(TGLProxyObjectOption::pooObjects)) {
     TFlagScope drawing(m_DrawingMaster);
     master->DrawContents(rci);
+    master->ContentsDrawn();
   }
   if (ChildCount() > 0)
     DrawChildren(0, ChildCount() - 1, rci);
