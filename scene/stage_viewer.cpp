@@ -65,6 +65,8 @@ void TGLStageViewer::Loaded() {
 }
 
 void TGLStageViewer::ApplyDisplayOptions() {
+  if (m_DisplayOptions.WindowAttributes().Contains(TWindowAttribute::woDesktop))
+    m_Window->SetDesktop(true);
   const TResolution resolution = m_DisplayOptions.ScreenResolution();
   if (!m_DisplayOptions.FullScreen()) {
     if (resolution != 0)

@@ -178,6 +178,25 @@ TEST(SceneOnMesa, AMaterialIgnoringFogFollowsFogEnableSwitchedAtRunTime) {
   }
 }
 
+// Freed with its parent's children, a light is destroyed inside its scene: only its own
+// destructor can still reach its release, which switches the OpenGL light off.
+TEST(SceneOnMesa, AFreedLightSwitchesItsOpenGLLightOff) {
+  TLitScene s;
+  auto &holder = s.Add<TTestQuad>();
+  auto &light = s.Add<TGLLightSource>(&holder);
+  s.Frame();
+  auto lightOn = [&] {
+    ActivateRenderingContext(s.Viewer.DC(), s.Viewer.RenderingContext());
+    const bool on = GL.glIsEnabled(GL_LIGHT1);
+    DeactivateRenderingContext();
+    return on;
+  };
+  ASSERT_EQ(light.LightId(), static_cast<unsigned>(GL_LIGHT1));
+  ASSERT_TRUE(lightOn());
+  holder.FreeAllChildren();
+  EXPECT_FALSE(lightOn());
+}
+
 TEST(SceneOnMesa, AViewerWithoutACameraClearsOnly) {
   TLitScene s;
   s.Viewer.SetCamera(nullptr);
