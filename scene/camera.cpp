@@ -139,8 +139,8 @@ void TGLCamera::OrbitTarget(float pitchDelta, float turnDelta) {
   const TVector4 &upValues = Up().Values();
   TVector4 axis4 = Cross4(upValues, v);
   // Straight above or below the target the offset gives no axis to pitch about; one across
-  // Up is taken instead (towards Direction, else a fixed world axis), so the camera leaves
-  // the pole on a plane of its own rather than turning into not-a-number.
+  // Up is taken instead (towards Direction, else a world axis), so the camera leaves the pole
+  // in a fixed direction rather than turning into not-a-number.
   for (const TVector4 &towards : {Direction().Values(), TVector4{1, 0, 0, 0}, TVector4{0, 0, 1, 0}}) {
     if (Length4(axis4) > 1e-6f)
       break;
