@@ -9,7 +9,7 @@
 // the last one ends the program.
 #pragma once
 
-#include "platform/form.h"
+#include "window/form.h"
 
 #include <cstdint>
 #include <string_view>

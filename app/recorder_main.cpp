@@ -13,10 +13,10 @@
 #include "objects/mesh.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
+#include "window/application.h"
+#include "pictures/bitmap.h"
 #include "platform/exception.h"
-#include "platform/timer.h"
+#include "window/timer.h"
 #include "scene/camera.h"
 #include "scene/stage_viewer.h"
 

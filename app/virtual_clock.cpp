@@ -1,6 +1,6 @@
 #include "app/virtual_clock.h"
 
-#include "platform/timer.h"
+#include "window/timer.h"
 
 TVirtualClock::TVirtualClock(std::vector<TTimer *> timers) : m_Timers(std::move(timers)), m_Due(m_Timers.size()) {}
 

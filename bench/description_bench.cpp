@@ -2,8 +2,8 @@
 // the one before it. Time per component (the items_per_second counter, inverted) should stay
 // flat from 1 000 to 100 000 components: names are looked up through an index, so nothing in
 // reading, resolving references, writing or destroying grows with the number of components.
-#include "platform/description.h"
-#include "tests/platform/sample_classes.h"
+#include "components/description.h"
+#include "tests/components/sample_classes.h"
 
 #include <benchmark/benchmark.h>
 

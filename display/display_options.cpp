@@ -1,7 +1,7 @@
 #include "display/display_options.h"
 
 #include "display/video_modes.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 // when its description has been loaded (see display/video_modes.h for the switch).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/component.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "geometry/coordinates.h"
 
 #include "geometry/vector_math.h"
-#include "platform/binary_singles.h"
+#include "components/binary_singles.h"
 #include "platform/exception.h"
-#include "platform/filer.h"
-#include "platform/properties.h"
+#include "components/filer.h"
+#include "components/properties.h"
 
 #include <bit>
 #include <cassert>

@@ -13,7 +13,7 @@
 
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 #include <cstdint>
 

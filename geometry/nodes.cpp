@@ -5,7 +5,7 @@
 #include "opengl/entry_points.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <cassert>
 #include <cstdio>

@@ -12,7 +12,7 @@
 
 #include "geometry/spline.h"
 #include "geometry/vector_types.h"
-#include "platform/collection.h"
+#include "components/collection.h"
 
 #include <memory>
 #include <string>

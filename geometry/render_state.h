@@ -5,8 +5,8 @@
 // The set is laid out as 32 bits, bit n standing for ordinal n.
 #pragma once
 
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 
 #include <cstdint>
 

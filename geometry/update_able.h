@@ -15,8 +15,8 @@
 // cast and no allocation.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/notify_event.h"
+#include "components/component.h"
+#include "components/notify_event.h"
 
 #include <cstdint>
 

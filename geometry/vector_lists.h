@@ -4,7 +4,7 @@
 // their distances. A list is owned by whoever declares it and reports to no one.
 #pragma once
 
-#include "platform/component.h"
+#include "components/component.h"
 
 #include <cassert>
 #include <cstddef>

@@ -25,9 +25,9 @@
 // the process-wide list with RegisterXCollectionItemClass.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/filer.h"
-#include "platform/properties.h"
+#include "components/component.h"
+#include "components/filer.h"
+#include "components/properties.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "geometry/gl_state_cache.h"
 #include "opengl/opengl_error.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "platform/exception.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 
 #include "materials/texture_settings.h"
 #include "opengl/entry_points.h"
-#include "platform/component.h"
+#include "components/component.h"
 
 #include <cstdint>
 #include <vector>

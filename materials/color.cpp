@@ -1,8 +1,8 @@
 #include "materials/color.h"
 
-#include "platform/binary_singles.h"
-#include "platform/filer.h"
-#include "platform/properties.h"
+#include "components/binary_singles.h"
+#include "components/filer.h"
+#include "components/properties.h"
 
 #include <bit>
 #include <cstdint>

@@ -13,7 +13,7 @@
 
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
-#include "platform/system_colors.h"
+#include "components/system_colors.h"
 
 inline constexpr TVector4 ColorBlack{0, 0, 0, 1};
 inline constexpr TVector4 ColorGray20{0.2f, 0.2f, 0.2f, 1};

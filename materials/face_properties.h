@@ -11,7 +11,7 @@
 #include "geometry/update_able.h"
 #include "materials/color.h"
 #include "opengl/entry_points.h"
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 #include <cstdint>
 

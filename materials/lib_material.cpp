@@ -7,7 +7,7 @@
 #include "opengl/implementation_flags.h"
 #include "opengl/xopengl.h"
 #include "platform/file_path.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <algorithm>
 #include <filesystem>

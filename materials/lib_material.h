@@ -16,7 +16,7 @@
 #include "geometry/vector_types.h"
 #include "materials/material.h"
 #include "materials/material_library_link.h"
-#include "platform/collection.h"
+#include "components/collection.h"
 #include "platform/exception.h"
 
 #include <string>

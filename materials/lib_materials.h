@@ -7,7 +7,7 @@
 #pragma once
 
 #include "materials/lib_material.h"
-#include "platform/collection.h"
+#include "components/collection.h"
 
 #include <string>
 #include <vector>

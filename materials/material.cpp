@@ -2,7 +2,7 @@
 
 #include "geometry/gl_state_cache.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 using enum TBlendingMode;
 using enum TMaterialOption;

@@ -14,8 +14,8 @@
 #include "materials/face_properties.h"
 #include "materials/material_library_link.h"
 #include "materials/texture.h"
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 #include "scene/render_context_info.h"
 
 #include <cstdint>

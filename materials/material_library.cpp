@@ -1,7 +1,7 @@
 #include "materials/material_library.h"
 
-#include "platform/description.h"
-#include "platform/properties.h"
+#include "components/description.h"
+#include "components/properties.h"
 
 #include <array>
 #include <istream>

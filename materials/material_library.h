@@ -4,7 +4,7 @@
 // folders its entries' textures are looked for in (TexturePaths). Materials of scene objects
 // name an entry through MaterialLibrary + LibMaterialName and are told, through free
 // notification, when the library goes away. The library is written to and read from a stream
-// as its component description (platform/description.h). Second-texture loops that a read or
+// as its component description (components/description.h). Second-texture loops that a read or
 // a deletion would leave are cut, and kept as reports, rather than failing.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "materials/material_library_classes.h"
 
 #include "materials/material_library.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 void RegisterMaterialLibraryClasses() { RegisterClass<TGLMaterialLibrary>(); }

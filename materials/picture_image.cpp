@@ -4,7 +4,7 @@
 #include "materials/image_dialogs.h"
 #include "materials/stored_picture.h"
 #include "platform/file_path.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <filesystem>
 #include <system_error>

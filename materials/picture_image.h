@@ -11,7 +11,7 @@
 
 #include "materials/bitmap32.h"
 #include "materials/texture_image.h"
-#include "platform/picture.h"
+#include "pictures/picture.h"
 
 #include <memory>
 #include <string>

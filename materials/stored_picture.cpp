@@ -1,7 +1,7 @@
 #include "materials/stored_picture.h"
 
-#include "platform/bitmap.h"
-#include "platform/filer.h"
+#include "pictures/bitmap.h"
+#include "components/filer.h"
 
 namespace {
 

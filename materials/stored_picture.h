@@ -8,7 +8,7 @@
 // refused with the picture layer's EInvalidGraphic and leave the picture as it was.
 #pragma once
 
-#include "platform/picture.h"
+#include "pictures/picture.h"
 
 class TGLStoredPicture : public TPicture {
 public:

@@ -6,9 +6,9 @@
 #include "opengl/implementation_flags.h"
 #include "opengl/rendering_context.h"
 #include "opengl/xopengl.h"
-#include "platform/classregistry.h"
-#include "platform/graphic.h"
-#include "platform/properties.h"
+#include "components/classregistry.h"
+#include "pictures/graphic.h"
+#include "components/properties.h"
 
 namespace {
 

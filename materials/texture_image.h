@@ -9,7 +9,7 @@
 
 #include "geometry/update_able.h"
 #include "materials/texture_settings.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <functional>
 #include <memory>

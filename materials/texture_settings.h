@@ -6,8 +6,8 @@
 #pragma once
 
 #include "opengl/entry_points.h"
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 
 #include <cstdint>
 #include <functional>

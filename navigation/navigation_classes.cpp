@@ -1,6 +1,6 @@
 #include "navigation/navigation_classes.h"
 
 #include "navigation/navigator.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 void RegisterNavigationClasses() { RegisterClass<TGLNavigator>(); }

@@ -2,7 +2,7 @@
 
 #include "geometry/angles.h"
 #include "geometry/vector_math.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "scene/base_scene_object.h"
 
 TGLNavigator::TGLNavigator(TComponent *owner)

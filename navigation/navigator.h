@@ -7,7 +7,7 @@
 #pragma once
 
 #include "geometry/coordinates.h"
-#include "platform/component.h"
+#include "components/component.h"
 
 class TGLBaseSceneObject;
 

@@ -8,7 +8,7 @@
 
 #include "geometry/vector_types.h"
 #include "objects/normal_direction.h"
-#include "platform/set.h"
+#include "components/set.h"
 #include "scene/stage_object.h"
 
 #include <array>

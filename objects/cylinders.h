@@ -5,7 +5,7 @@
 #pragma once
 
 #include "objects/quadric_object.h"
-#include "platform/set.h"
+#include "components/set.h"
 
 #include <cstdint>
 

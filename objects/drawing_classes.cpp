@@ -2,7 +2,7 @@
 
 #include "objects/lines.h"
 #include "objects/polygon.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 void RegisterDrawingClasses() {
   RegisterClass<TLines>();

@@ -4,7 +4,7 @@
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
 #include "platform/exception.h"
-#include "platform/outline_font.h"
+#include "fonts/outline_font.h"
 
 #include <algorithm>
 

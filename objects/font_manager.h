@@ -10,7 +10,7 @@
 // fonts (FreeType through fontconfig) and compiles the lists with GenerateGlyphLists.
 #pragma once
 
-#include "platform/font.h"
+#include "fonts/font.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
-#include "platform/binary_singles.h"
-#include "platform/filer.h"
-#include "platform/properties.h"
+#include "components/binary_singles.h"
+#include "components/filer.h"
+#include "components/properties.h"
 
 #include <bit>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "objects/normal_direction.h"
 #include "objects/primitive_vertex.h"
-#include "platform/set.h"
+#include "components/set.h"
 #include "scene/stage_object.h"
 
 #include <array>

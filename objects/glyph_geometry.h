@@ -8,7 +8,7 @@
 #pragma once
 
 #include "geometry/vector_types.h"
-#include "platform/glyph_outline.h"
+#include "fonts/glyph_outline.h"
 
 #include <vector>
 

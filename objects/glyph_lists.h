@@ -1,6 +1,6 @@
 // Display lists of extruded glyphs: the drawing half of the glyph outline service.
 //
-// The outlines come from a TOutlineFont (platform/outline_font.h); here they become solids
+// The outlines come from a TOutlineFont (fonts/outline_font.h); here they become solids
 // (BuildGlyphSolid, no OpenGL calls beyond the GLU tessellator) and are compiled into display
 // lists (GenerateGlyphLists, needs a current rendering context). Nothing here owns GL names:
 // the caller reserves the lists and deletes them.
@@ -9,7 +9,7 @@
 #include "objects/glyph_geometry.h"
 #include "objects/glyph_tessellator.h"
 #include "opengl/entry_points.h"
-#include "platform/outline_font.h"
+#include "fonts/outline_font.h"
 
 #include <optional>
 

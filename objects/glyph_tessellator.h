@@ -6,7 +6,7 @@
 
 #include "geometry/vector_types.h"
 #include "opengl/entry_points.h"
-#include "platform/glyph_outline.h"
+#include "fonts/glyph_outline.h"
 
 #include <optional>
 #include <vector>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "materials/color.h"
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 #include "scene/stage_object.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "objects/dodecahedron.h"
 #include "objects/dummy_cube.h"
 #include "opengl/entry_points.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <memory>
 

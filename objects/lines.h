@@ -8,7 +8,7 @@
 
 #include "objects/line_base.h"
 #include "objects/lines_nodes.h"
-#include "platform/set.h"
+#include "components/set.h"
 
 #include <cstdint>
 #include <vector>

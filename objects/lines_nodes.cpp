@@ -1,7 +1,7 @@
 #include "objects/lines_nodes.h"
 
 #include "objects/lines.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 TGLLinesNode::TGLLinesNode(TCollection *collection) : TGLNode(collection), m_Color(this) {
   if (TLines *lines = Lines())

@@ -3,7 +3,7 @@
 #include "geometry/gl_state_cache.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 using enum TVertexMode;
 

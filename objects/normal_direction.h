@@ -2,7 +2,7 @@
 // usual case) or towards it (ndInside, for a solid seen from within, such as a room or a sky).
 #pragma once
 
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "objects/primitive_classes.h"
 #include "objects/solid_classes.h"
 #include "objects/space_text.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 void RegisterObjectClasses() {
   RegisterClass<TSpaceText>();

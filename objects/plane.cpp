@@ -2,7 +2,7 @@
 
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "objects/polygon.h"
 
-#include "platform/properties.h"
+#include "components/properties.h"
 
 void TPolygon::Assign(const TPersistent *source) {
   if (const auto *other = dynamic_cast<const TPolygon *>(source))

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "objects/polygon_base.h"
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "objects/polygon_base.h"
 
-#include "platform/properties.h"
+#include "components/properties.h"
 
 TPolygonBase::TPolygonBase(TComponent *owner) : TGLStageObject(owner), m_Nodes(this) {}
 

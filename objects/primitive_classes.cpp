@@ -11,7 +11,7 @@
 #include "objects/sprite.h"
 #include "objects/teapot.h"
 #include "objects/torus.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 void RegisterPrimitiveClasses() {
   RegisterClass<TSphere>();

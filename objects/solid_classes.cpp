@@ -2,7 +2,7 @@
 
 #include "objects/cube.h"
 #include "objects/mesh.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 void RegisterSolidClasses() {
   RegisterClass<TCube>();

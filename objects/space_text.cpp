@@ -3,7 +3,7 @@
 #include "objects/font_manager.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 void CharacterRangeCodes(TSpaceTextCharRange range, std::int32_t &first, std::int32_t &last) {
   switch (range) {

@@ -6,7 +6,7 @@
 // at its next draw. Its own display list is a single call-lists command over its bytes.
 #pragma once
 
-#include "platform/font.h"
+#include "fonts/font.h"
 #include "scene/stage_object.h"
 
 #include <cstdint>

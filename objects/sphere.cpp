@@ -4,7 +4,7 @@
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <algorithm>
 #include <cmath>

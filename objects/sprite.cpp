@@ -4,7 +4,7 @@
 #include "geometry/gl_state_cache.h"
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 #include "platform/device_context.h"
 #include "platform/exception.h"
 #include "platform/pixel_format.h"
-#include "platform/set.h"
+#include "components/set.h"
 
 #include <cstdint>
 

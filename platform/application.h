@@ -13,7 +13,7 @@
 // the standard error box; either way the program goes on.
 #pragma once
 
-#include "platform/component.h"
+#include "components/component.h"
 
 #include <exception>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 
 #include <algorithm>
 #include <cassert>
 
 #include "platform/file_path.h"
-#include "platform/picture_codec.h"
+#include "pictures/picture_codec.h"
 
 namespace {
 

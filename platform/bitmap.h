@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphic.h"
+#include "pictures/graphic.h"
 
 enum class TPixelFormat : uint8_t { pf24bit, pf32bit };
 

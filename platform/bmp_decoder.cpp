@@ -5,7 +5,7 @@
 // file, every palette index below the number of colours the file gives.
 #include <bit>
 
-#include "platform/picture_decoders.h"
+#include "pictures/picture_decoders.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 #include <map>
 

@@ -7,9 +7,9 @@
 // refused. The list lives until the program ends; nothing in it is owned by anyone else.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/filer.h"
-#include "platform/properties.h"
+#include "components/component.h"
+#include "components/filer.h"
+#include "components/properties.h"
 
 #include <functional>
 #include <memory>

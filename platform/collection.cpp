@@ -1,4 +1,4 @@
-#include "platform/collection.h"
+#include "components/collection.h"
 
 #include "platform/exception.h"
 

@@ -8,7 +8,7 @@
 // each item it meets, so the item class is fixed by the factory the collection was made with.
 #pragma once
 
-#include "platform/component.h"
+#include "components/component.h"
 
 #include <functional>
 #include <memory>

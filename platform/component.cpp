@@ -1,7 +1,7 @@
-#include "platform/component.h"
+#include "components/component.h"
 
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <algorithm>
 #include <cassert>

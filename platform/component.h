@@ -5,9 +5,9 @@
 // a component that holds a plain pointer to another asks to be told when that one goes away.
 // An owner keeps its components as unique_ptrs and destroys them, newest first, when it dies.
 //
-// Both show their state through PublishProperties (platform/properties.h) and, for values
-// they encode themselves, DefineProperties (platform/filer.h); the description writer and
-// reader (platform/description.h) use nothing else.
+// Both show their state through PublishProperties (components/properties.h) and, for values
+// they encode themselves, DefineProperties (components/filer.h); the description writer and
+// reader (components/description.h) use nothing else.
 #pragma once
 
 #include <cstdint>

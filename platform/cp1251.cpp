@@ -1,4 +1,4 @@
-#include "platform/cp1251.h"
+#include "fonts/cp1251.h"
 
 #include <array>
 

@@ -1,11 +1,11 @@
-#include "platform/description.h"
+#include "components/description.h"
 
-#include "platform/classregistry.h"
-#include "platform/collection.h"
+#include "components/classregistry.h"
+#include "components/collection.h"
 #include "platform/file_path.h"
-#include "platform/properties.h"
-#include "platform/valuelist.h"
-#include "platform/valuetext.h"
+#include "components/properties.h"
+#include "components/valuelist.h"
+#include "components/valuetext.h"
 
 #include <optional>
 #include <set>

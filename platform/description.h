@@ -23,7 +23,7 @@
 // One "object Name: TClass ... end" block per component ("object TClass" when it has no
 // name), its properties first (published ones, then those the object defines itself), then
 // the blocks of the components written inside it (TComponent::GetChildren). Value forms: see
-// platform/valuetext.h; booleans True and False; enumerations and set members by name; binary
+// components/valuetext.h; booleans True and False; enumerations and set members by name; binary
 // values as hexadecimal between braces; value lists between parentheses; collections as
 // "<item ... end item ... end>"; owned sub-objects as dotted paths. Names are case-sensitive.
 //
@@ -47,8 +47,8 @@
 // found through the owner's index (TComponent::FindComponent).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/filer.h"
+#include "components/component.h"
+#include "components/filer.h"
 
 #include <cstddef>
 #include <memory>

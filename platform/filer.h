@@ -10,7 +10,7 @@
 // writing) or when the reader meets the property (when reading).
 #pragma once
 
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 #include "platform/exception.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "platform/font.h"
+#include "fonts/font.h"
 
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <cstdint>
 #include <utility>

@@ -7,12 +7,12 @@
 // value it already holds raises nothing.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/enumeration.h"
-#include "platform/integer_names.h"
-#include "platform/notify_event.h"
-#include "platform/set.h"
-#include "platform/system_colors.h"
+#include "components/component.h"
+#include "components/enumeration.h"
+#include "components/integer_names.h"
+#include "components/notify_event.h"
+#include "components/set.h"
+#include "components/system_colors.h"
 
 #include <array>
 #include <cstdint>

@@ -7,10 +7,10 @@
 // from it goes to the application's error report and the form stays usable.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/enumeration.h"
-#include "platform/notify_event.h"
-#include "platform/system_colors.h"
+#include "components/component.h"
+#include "components/enumeration.h"
+#include "components/notify_event.h"
+#include "components/system_colors.h"
 
 #include <cstdint>
 #include <memory>

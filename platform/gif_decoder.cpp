@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/picture_decoders.h"
+#include "pictures/picture_decoders.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 // that side walls can be shaded round along curves and crisp at corners.
 #pragma once
 
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/graphic.h"
+#include "pictures/graphic.h"
 
 #include <algorithm>
 #include <cctype>

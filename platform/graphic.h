@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
+#include "components/component.h"
 #include "platform/exception.h"
 
 // A file that is not a picture of a kind we read, or that breaks its own format.

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/picture_decoders.h"
+#include "pictures/picture_decoders.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // menu bar.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/notify_event.h"
+#include "components/component.h"
+#include "components/notify_event.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "platform/outline_font.h"
+#include "fonts/outline_font.h"
 
-#include "platform/cp1251.h"
+#include "fonts/cp1251.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

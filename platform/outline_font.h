@@ -13,8 +13,8 @@
 // faces it has opened; it is single-threaded and lives as long as its owner keeps it.
 #pragma once
 
-#include "platform/font.h"
-#include "platform/glyph_outline.h"
+#include "fonts/font.h"
+#include "fonts/glyph_outline.h"
 
 #include <array>
 #include <memory>

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/graphic.h"
+#include "pictures/bitmap.h"
+#include "pictures/graphic.h"
 
 class TPicture : public TPersistent {
 public:

@@ -1,4 +1,4 @@
-#include "platform/picture_codec.h"
+#include "pictures/picture_codec.h"
 
 
 // Writing goes through stb_image_write, compiled here privately without stdio: the pixels
@@ -10,7 +10,7 @@
 
 #include <new>
 
-#include "platform/picture_decoders.h"
+#include "pictures/picture_decoders.h"
 
 void FailPicture(const std::string &fileName, const std::string &reason) {
   throw EInvalidGraphic("Cannot read picture \"" + fileName + "\": " + reason);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphic.h"
+#include "pictures/graphic.h"
 
 // Limits on what a file may ask us to allocate: a side longer than any OpenGL texture we
 // could upload, or more pixels than a 256 MB RGBA buffer holds (counted with rows widened

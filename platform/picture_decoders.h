@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "platform/picture_codec.h"
+#include "pictures/picture_codec.h"
 
 [[noreturn]] void FailPicture(const std::string &fileName, const std::string &reason);
 

@@ -1,4 +1,4 @@
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <cxxabi.h>
 #include <memory>

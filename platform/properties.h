@@ -16,7 +16,7 @@
 //   }
 //
 // Kinds: integers of up to 64 bits, float (single), double, std::string (Windows-1251 bytes),
-// bool (integers may carry a table of names for some values, see .Names), enumerations with a name table (platform/enumeration.h), TSet<E>, pointers to
+// bool (integers may carry a table of names for some values, see .Names), enumerations with a name table (components/enumeration.h), TSet<E>, pointers to
 // components (references, resolved by name after a whole description has been read), owned
 // sub-objects (written as "Position.X = ..."), and collections of items.
 //
@@ -28,9 +28,9 @@
 // that published them and live no longer than that object.
 #pragma once
 
-#include "platform/enumeration.h"
-#include "platform/integer_names.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/integer_names.h"
+#include "components/set.h"
 
 #include <bit>
 #include <concepts>

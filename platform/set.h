@@ -5,7 +5,7 @@
 // Written and printed as "[a, b]" with the names of the enumeration's table.
 #pragma once
 
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 #include <cstdint>
 #include <initializer_list>

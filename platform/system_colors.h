@@ -9,7 +9,7 @@
 // Nothing here owns state or reports anything.
 #pragma once
 
-#include "platform/integer_names.h"
+#include "components/integer_names.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // lie inside the colour map, and data that ends early is an error rather than black.
 #include <algorithm>
 
-#include "platform/picture_decoders.h"
+#include "pictures/picture_decoders.h"
 
 namespace {
 

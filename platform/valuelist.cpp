@@ -1,6 +1,6 @@
-#include "platform/valuelist.h"
+#include "components/valuelist.h"
 
-#include "platform/valuetext.h"
+#include "components/valuetext.h"
 
 namespace {
 

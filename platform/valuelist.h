@@ -6,7 +6,7 @@
 // code use it directly as an in-memory stream. Owns its values; reports to no one.
 #pragma once
 
-#include "platform/filer.h"
+#include "components/filer.h"
 
 #include <cstddef>
 #include <string>

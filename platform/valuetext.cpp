@@ -1,4 +1,4 @@
-#include "platform/valuetext.h"
+#include "components/valuetext.h"
 
 #include <bit>
 #include <cctype>

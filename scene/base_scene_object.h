@@ -16,8 +16,8 @@
 #include "geometry/coordinates.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 #include "scene/render_context_info.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "scene/stage.h"
 
 TGLCamera::TGLCamera(TComponent *owner) : TGLBaseSceneObject(owner) {

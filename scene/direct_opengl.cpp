@@ -1,6 +1,6 @@
 #include "scene/direct_opengl.h"
 
-#include "platform/properties.h"
+#include "components/properties.h"
 
 TDirectOpenGL::TDirectOpenGL(TComponent *owner) : TGLImmaterialSceneObject(owner) {
   SetDrawFlags(DrawFlags() + TDrawFlags{TDrawFlag::dfImmediate, TDrawFlag::dfResetCaches});

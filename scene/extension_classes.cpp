@@ -1,6 +1,6 @@
 #include "scene/extension_classes.h"
 
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 #include "scene/direct_opengl.h"
 #include "scene/proxy_object.h"
 

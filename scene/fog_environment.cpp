@@ -4,7 +4,7 @@
 #include "opengl/implementation_flags.h"
 #include "opengl/rendering_context.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "scene/stage_viewer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "geometry/update_able.h"
 #include "materials/color.h"
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 #include "opengl/entry_points.h"
 #include "opengl/opengl_library.h"
 #include "opengl/rendering_context.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "scene/stage.h"
 
 TGLLightSource::TGLLightSource(TComponent *owner)

@@ -1,6 +1,6 @@
 #include "scene/proxy_object.h"
 
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "scene/behaviours.h"
 #include "scene/stage.h"
 

@@ -7,8 +7,8 @@
 // receives, mark the proxy's structure changed so that its scene repaints.
 #pragma once
 
-#include "platform/enumeration.h"
-#include "platform/set.h"
+#include "components/enumeration.h"
+#include "components/set.h"
 #include "scene/base_scene_object.h"
 
 #include <cstdint>

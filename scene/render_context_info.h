@@ -9,7 +9,7 @@
 
 #include "geometry/render_state.h"
 #include "geometry/vector_types.h"
-#include "platform/enumeration.h"
+#include "components/enumeration.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "scene/scene_classes.h"
 
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/extension_classes.h"

@@ -4,7 +4,7 @@
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"

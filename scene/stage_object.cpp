@@ -1,6 +1,6 @@
 #include "scene/stage_object.h"
 
-#include "platform/properties.h"
+#include "components/properties.h"
 
 void TGLImmaterialSceneObject::PublishProperties(TPropertyPublisher &publisher) {
   TGLCustomSceneObject::PublishProperties(publisher);

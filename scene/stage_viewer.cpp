@@ -10,7 +10,7 @@
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
 #include "platform/gl_context.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/stage.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 
 namespace {
 

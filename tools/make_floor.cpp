@@ -1,7 +1,7 @@
 // Writes the floor picture of the title scene: make_floor <output.bmp>.
 #include <cstdio>
 
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "tools/floor_pattern.h"
 
 int main(int argc, char **argv) {

@@ -10,8 +10,8 @@
 
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "platform/bitmap.h"
-#include "platform/description.h"
+#include "pictures/bitmap.h"
+#include "components/description.h"
 #include "platform/exception.h"
 #include "scene/stage_viewer.h"
 

@@ -1,6 +1,6 @@
 #include "examples/gallery/gallery_scene.h"
 
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 #include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"
 

@@ -2,7 +2,7 @@
 // the description names (a material library, for example).
 #pragma once
 
-#include "platform/component.h"
+#include "components/component.h"
 
 class TGLStageViewer;
 

@@ -1,11 +1,11 @@
-#include "platform/application.h"
+#include "window/application.h"
 
-#include "platform/cp1251.h"
+#include "fonts/cp1251.h"
 #include "platform/exception.h"
-#include "platform/fltk/fl_viewer_window.h"
-#include "platform/fltk/message_box.h"
-#include "platform/fltk/protected_call.h"
-#include "platform/form.h"
+#include "window/fl_viewer_window.h"
+#include "window/message_box.h"
+#include "window/protected_call.h"
+#include "window/form.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -1,8 +1,8 @@
-#include "platform/dialogs.h"
+#include "window/dialogs.h"
 
-#include "platform/application.h"
-#include "platform/cp1251.h"
-#include "platform/fltk/message_box.h"
+#include "window/application.h"
+#include "fonts/cp1251.h"
+#include "window/message_box.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>

@@ -1,11 +1,11 @@
-#include "platform/form.h"
+#include "window/form.h"
 
-#include "platform/application.h"
-#include "platform/cp1251.h"
-#include "platform/fltk/form_window.h"
-#include "platform/fltk/protected_call.h"
-#include "platform/menus.h"
-#include "platform/properties.h"
+#include "window/application.h"
+#include "fonts/cp1251.h"
+#include "window/form_window.h"
+#include "window/protected_call.h"
+#include "window/menus.h"
+#include "components/properties.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>

@@ -3,7 +3,7 @@
 // client area. Internal to the window layer.
 #pragma once
 
-#include "platform/system_colors.h"
+#include "components/system_colors.h"
 
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>

@@ -1,6 +1,6 @@
-#include "platform/menus.h"
+#include "window/menus.h"
 
-#include "platform/form.h"
+#include "window/form.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "platform/timer.h"
+#include "window/timer.h"
 
-#include "platform/application.h"
-#include "platform/fltk/protected_call.h"
-#include "platform/properties.h"
+#include "window/application.h"
+#include "window/protected_call.h"
+#include "components/properties.h"
 
 #include <FL/Fl.H>
 

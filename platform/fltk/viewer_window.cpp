@@ -1,9 +1,9 @@
 #define FL_INTERNALS
-#include "platform/fltk/fl_viewer_window.h"
+#include "window/fl_viewer_window.h"
 
-#include "platform/fltk/form_window.h"
-#include "platform/fltk/protected_call.h"
-#include "platform/form.h"
+#include "window/form_window.h"
+#include "window/protected_call.h"
+#include "window/form.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

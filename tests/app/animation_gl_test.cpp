@@ -4,7 +4,7 @@
 #include "objects/cube.h"
 #include "objects/mesh.h"
 #include "objects/space_text.h"
-#include "platform/timer.h"
+#include "window/timer.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"

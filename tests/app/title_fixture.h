@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/virtual_clock.h"
 #include "objects/font_manager.h"
-#include "platform/application.h"
+#include "window/application.h"
 #include "scene/stage_viewer.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 
 #include <gtest/gtest.h>
 

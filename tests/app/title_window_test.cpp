@@ -2,8 +2,8 @@
 // the animation, the loop ends at once and everything it made goes with it.
 #include "app/main_window.h"
 #include "objects/font_manager.h"
-#include "platform/application.h"
-#include "platform/timer.h"
+#include "window/application.h"
+#include "window/timer.h"
 
 #include <gtest/gtest.h>
 

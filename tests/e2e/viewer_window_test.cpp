@@ -3,9 +3,9 @@
 // components destroyed while others point at them leave nothing dangling.
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "platform/application.h"
-#include "platform/form.h"
-#include "platform/menus.h"
+#include "window/application.h"
+#include "window/form.h"
+#include "window/menus.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"

@@ -1,9 +1,9 @@
 // The window layer on a real display: the standard error box and message boxes as the
 // toolkit shows them, and what the message loop does around them.
-#include "platform/application.h"
-#include "platform/dialogs.h"
+#include "window/application.h"
+#include "window/dialogs.h"
 #include "platform/exception.h"
-#include "platform/timer.h"
+#include "window/timer.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

@@ -1,5 +1,5 @@
 // The gallery program, run on its own scene and on bad input.
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 
 #include <gtest/gtest.h>
 

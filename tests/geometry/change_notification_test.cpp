@@ -2,10 +2,10 @@
 // "Coordinates" binary value.
 #include "geometry/coordinates.h"
 #include "geometry/update_able.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "platform/exception.h"
-#include "platform/filer.h"
-#include "platform/properties.h"
+#include "components/filer.h"
+#include "components/properties.h"
 #include "tests/geometry/allocation_counter.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "geometry/nodes.h"
 #include "geometry/update_able.h"
 #include "platform/exception.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 #include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 
 #include "materials/color.h"
 #include "materials/face_properties.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "platform/exception.h"
-#include "platform/system_colors.h"
+#include "components/system_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "materials/color.h"
 #include "materials/material.h"
 #include "materials/material_library_link.h"
-#include "platform/properties.h"
+#include "components/properties.h"
 
 #include <algorithm>
 #include <memory>

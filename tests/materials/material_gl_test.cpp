@@ -2,7 +2,7 @@
 // material, drawn into a 64 x 64 off-screen surface.
 #include "geometry/gl_state_cache.h"
 #include "materials/material.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "scene/render_context_info.h"
 #include "tests/support/offscreen_context.h"
 

@@ -3,7 +3,7 @@
 #include "geometry/gl_state_cache.h"
 #include "materials/lib_material.h"
 #include "materials/material_library.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "scene/render_context_info.h"
 #include "tests/support/offscreen_context.h"
 

@@ -7,7 +7,7 @@
 #include "materials/material_library_classes.h"
 #include "materials/picture_image.h"
 #include "opengl/xopengl.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "tests/materials/material_fixtures.h"
 #include "tests/materials/texture_fixtures.h"
 

@@ -1,7 +1,7 @@
 // A persistent image's picture written into a component description and read back: the same
 // pixels, in the same pixel format, and data that are no picture refused with their line.
 #include "materials/picture_image.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "tests/materials/material_fixtures.h"
 #include "tests/materials/texture_fixtures.h"
 

@@ -5,7 +5,7 @@
 
 #include "geometry/update_able.h"
 #include "opengl/implementation_flags.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "geometry/gl_state_cache.h"
 #include "materials/picture_image.h"
 #include "opengl/xopengl.h"
-#include "platform/classregistry.h"
-#include "platform/properties.h"
+#include "components/classregistry.h"
+#include "components/properties.h"
 #include "tests/materials/texture_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "objects/mesh.h"
 #include "objects/solid_classes.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/camera.h"
 #include "tests/scene/scene_fixtures.h"
 

@@ -8,7 +8,7 @@
 #include "objects/polygon.h"
 #include "opengl/rendering_context.h"
 #include "opengl/xopengl.h"
-#include "platform/picture_codec.h"
+#include "pictures/picture_codec.h"
 #include "scene/camera.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"

@@ -5,7 +5,7 @@
 #include "objects/drawing_classes.h"
 #include "objects/lines.h"
 #include "objects/polygon.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "tests/support/recording_gl.h"

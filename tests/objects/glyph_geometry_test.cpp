@@ -1,6 +1,6 @@
 // Flattened glyph contours and the side walls made from them, without OpenGL.
 #include "objects/glyph_geometry.h"
-#include "platform/glyph_outline.h"
+#include "fonts/glyph_outline.h"
 
 #include <gtest/gtest.h>
 

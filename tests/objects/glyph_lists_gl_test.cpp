@@ -1,7 +1,7 @@
 // Glyph display lists on Mesa: the GLU fill of outlines, the closed solids, and the pictures
 // that the lists draw into a small off-screen surface.
 #include "objects/glyph_lists.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "tests/support/offscreen_context.h"
 
 #include <gtest/gtest.h>

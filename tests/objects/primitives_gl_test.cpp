@@ -15,7 +15,7 @@
 #include "objects/teapot.h"
 #include "objects/torus.h"
 #include "opengl/rendering_context.h"
-#include "platform/picture_codec.h"
+#include "pictures/picture_codec.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"

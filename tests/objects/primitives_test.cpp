@@ -15,7 +15,7 @@
 #include "objects/torus.h"
 #include "geometry/vector_math.h"
 #include "opengl/xopengl.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "platform/exception.h"
 #include "tests/scene/scene_fixtures.h"
 #include "tests/support/recording_gl.h"

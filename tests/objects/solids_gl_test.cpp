@@ -7,7 +7,7 @@
 
 #include "materials/picture_image.h"
 #include "opengl/rendering_context.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"

@@ -6,7 +6,7 @@
 
 #include "opengl/implementation_flags.h"
 #include "opengl/xopengl.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "platform/exception.h"
 #include "tests/scene/scene_fixtures.h"
 #include "tests/support/recording_gl.h"

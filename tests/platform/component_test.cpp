@@ -1,4 +1,4 @@
-#include "platform/component.h"
+#include "components/component.h"
 #include "platform/exception.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "sample_classes.h"
 
-#include "platform/description.h"
-#include "platform/valuetext.h"
+#include "components/description.h"
+#include "components/valuetext.h"
 
 #include <gtest/gtest.h>
 

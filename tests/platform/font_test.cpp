@@ -1,7 +1,7 @@
-#include "platform/classregistry.h"
-#include "platform/description.h"
-#include "platform/font.h"
-#include "platform/properties.h"
+#include "components/classregistry.h"
+#include "components/description.h"
+#include "fonts/font.h"
+#include "components/properties.h"
 
 #include <gtest/gtest.h>
 

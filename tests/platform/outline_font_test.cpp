@@ -1,6 +1,6 @@
 // The glyph outlines of the installed fonts that the title uses: Liberation Sans stands for
 // "Arial", Comic Neue for "Comic Sans MS", DejaVu Sans fills in what those lack.
-#include "platform/outline_font.h"
+#include "fonts/outline_font.h"
 
 #include <gtest/gtest.h>
 

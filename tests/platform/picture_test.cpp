@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include "picture_samples.h"
-#include "platform/bitmap.h"
-#include "platform/description.h"
+#include "pictures/bitmap.h"
+#include "components/description.h"
 #include "platform/file_path.h"
-#include "platform/picture.h"
+#include "pictures/picture.h"
 
 namespace fs = std::filesystem;
 

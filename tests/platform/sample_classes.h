@@ -2,12 +2,12 @@
 // They live at global scope so that their class names read as in a description ("TSample").
 #pragma once
 
-#include "platform/classregistry.h"
-#include "platform/collection.h"
-#include "platform/component.h"
-#include "platform/filer.h"
-#include "platform/properties.h"
-#include "platform/set.h"
+#include "components/classregistry.h"
+#include "components/collection.h"
+#include "components/component.h"
+#include "components/filer.h"
+#include "components/properties.h"
+#include "components/set.h"
 
 #include <array>
 #include <cstring>

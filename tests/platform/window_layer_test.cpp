@@ -1,10 +1,10 @@
 // The window layer's behaviour that needs no display: timers, the message loop, the error
 // report of handlers, form creation order and the menu tree.
-#include "platform/application.h"
+#include "window/application.h"
 #include "platform/exception.h"
-#include "platform/form.h"
-#include "platform/menus.h"
-#include "platform/timer.h"
+#include "window/form.h"
+#include "window/menus.h"
+#include "window/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "geometry/xcollection.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 
 #include <string>
 

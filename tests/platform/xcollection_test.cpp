@@ -2,10 +2,10 @@
 
 #include "geometry/xcollection.h"
 
-#include "platform/classregistry.h"
-#include "platform/description.h"
+#include "components/classregistry.h"
+#include "components/description.h"
 #include "platform/exception.h"
-#include "platform/valuelist.h"
+#include "components/valuelist.h"
 
 #include <gtest/gtest.h>
 

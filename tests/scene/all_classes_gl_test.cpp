@@ -5,7 +5,7 @@
 
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/camera.h"
 #include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"

@@ -4,8 +4,8 @@
 #include "scene_object_table.h"
 
 #include "examples/gallery/gallery_scene.h"
-#include "platform/classregistry.h"
-#include "platform/description.h"
+#include "components/classregistry.h"
+#include "components/description.h"
 #include "scene/base_scene_object.h"
 #include "scene/engine_classes.h"
 #include "scene/stage.h"

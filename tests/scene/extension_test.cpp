@@ -3,7 +3,7 @@
 #include "scene_fixtures.h"
 
 #include "../support/recording_gl.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/direct_opengl.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "opengl/entry_points.h"
-#include "platform/classregistry.h"
+#include "components/classregistry.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "scene/stage_object.h"

@@ -4,7 +4,7 @@
 
 #include "geometry/vector_math.h"
 #include "opengl/rendering_context.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"

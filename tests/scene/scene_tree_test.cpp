@@ -2,7 +2,7 @@
 
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
-#include "platform/description.h"
+#include "components/description.h"
 #include "platform/exception.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"

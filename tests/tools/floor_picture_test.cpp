@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 #include "tools/floor_pattern.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Feeds arbitrary text to the description reader. Whatever it accepts must write back and read
 // again to the same text; whatever it refuses must be refused with an exception, never a crash,
 // a leak or an unbounded allocation. The sample classes and every engine class are known.
-#include "platform/description.h"
+#include "components/description.h"
 #include "scene/engine_classes.h"
-#include "tests/platform/sample_classes.h"
-#include "tests/platform/xcollection_samples.h"
+#include "tests/components/sample_classes.h"
+#include "tests/geometry/xcollection_samples.h"
 
 #include <cstdint>
 #include <cstdlib>

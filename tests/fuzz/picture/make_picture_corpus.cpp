@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "picture_samples.h"
-#include "platform/bitmap.h"
+#include "pictures/bitmap.h"
 
 namespace {
 
