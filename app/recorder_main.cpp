@@ -15,6 +15,7 @@
 #include "opengl/rendering_context.h"
 #include "window/application.h"
 #include "pictures/bitmap.h"
+#include "platform/command_line.h"
 #include "platform/exception.h"
 #include "window/timer.h"
 #include "scene/camera.h"
@@ -39,56 +40,35 @@ struct TOptions {
   int Every = 1;
 };
 
-[[noreturn]] void Refuse(const std::string &message) {
-  std::fprintf(stderr, "titlefly-record: %s\n", message.c_str());
-  std::exit(2);
-}
-
-int PositiveNumber(const std::string &text, const char *what) {
-  char *end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < 1 || value > 16384)
-    Refuse(std::string("invalid ") + what + ": '" + text + "'");
-  return static_cast<int>(value);
-}
-
-TOptions ParseOptions(int argc, char **argv) {
+TOptions ParseOptions(TCommandLine &commandLine) {
   TOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc)
-        Refuse(arg + " needs a value");
-      return argv[++i];
-    };
+  std::string arg;
+  while (commandLine.Next(arg)) {
     if (arg == "--size") {
-      const std::string size = value();
-      const auto x = size.find('x');
-      if (x == std::string::npos)
-        Refuse("invalid size: '" + size + "' (WIDTHxHEIGHT)");
-      options.Width = PositiveNumber(size.substr(0, x), "width");
-      options.Height = PositiveNumber(size.substr(x + 1), "height");
+      const TPixelSize size = commandLine.Size(commandLine.Value(arg));
+      options.Width = size.Width;
+      options.Height = size.Height;
     } else if (arg == "--every") {
-      options.Every = PositiveNumber(value(), "--every");
+      options.Every = commandLine.PositiveNumber(commandLine.Value(arg), "--every");
     } else if (arg.starts_with("-")) {
-      Refuse("unknown option " + arg);
+      commandLine.Refuse("unknown option " + arg);
     } else if (options.Folder.empty()) {
       options.Folder = arg;
     } else {
-      Refuse("one output folder only");
+      commandLine.Refuse("one output folder only");
     }
   }
   if (options.Folder.empty())
-    Refuse("usage: titlefly-record FOLDER [--size WxH] [--every N]");
+    commandLine.Refuse("usage: titlefly-record FOLDER [--size WxH] [--every N]");
   return options;
 }
 
 // The folder exists (made when missing) and takes new files.
-void PrepareFolder(const std::string &folder) {
+void PrepareFolder(const TCommandLine &commandLine, const std::string &folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!std::filesystem::is_directory(folder) || access(folder.c_str(), W_OK) != 0)
-    Refuse("cannot write to folder '" + folder + "'");
+    commandLine.Refuse("cannot write to folder '" + folder + "'");
 }
 
 // How many ticks the animation takes from the description's start: each text moves to -2 in
@@ -144,11 +124,12 @@ void ShowProgress(int done, int total) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const TOptions options = ParseOptions(argc, argv);
-  PrepareFolder(options.Folder);
+  TCommandLine commandLine("titlefly-record", argc, argv);
+  const TOptions options = ParseOptions(commandLine);
+  PrepareFolder(commandLine, options.Folder);
   std::ofstream ticks(options.Folder + "/ticks.csv");
   if (!ticks)
-    Refuse("cannot write to folder '" + options.Folder + "'");
+    commandLine.Refuse("cannot write to folder '" + options.Folder + "'");
 
   TApplication application;
   // What the program shows in error boxes is reported here; the recording goes on.
@@ -195,6 +176,6 @@ int main(int argc, char **argv) {
     std::fputc('\n', stderr);
   ticks.close();
   if (!ticks)
-    Refuse("cannot write ticks.csv in '" + options.Folder + "'");
+    commandLine.Refuse("cannot write ticks.csv in '" + options.Folder + "'");
   return 0;
 }

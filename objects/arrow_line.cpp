@@ -20,11 +20,10 @@ TArrowLayout ArrowLayout(float height, TArrowHeadStackingStyle style, TArrowLine
   return layout;
 }
 
-TArrowLine::TArrowLine(TComponent *owner) : TCylinderBase(owner) { InitializeBottomRadius(0.1f); }
+TArrowLine::TArrowLine(TComponent *owner) : TCylinderPartSet(owner) { InitializeBottomRadius(0.1f); }
 
 void TArrowLine::Assign(const TPersistent *source) {
   if (const auto *other = dynamic_cast<const TArrowLine *>(source); other && other != this) {
-    m_Parts = other->m_Parts;
     m_TopRadius = other->m_TopRadius;
     m_TopArrowHeadHeight = other->m_TopArrowHeadHeight;
     m_TopArrowHeadRadius = other->m_TopArrowHeadRadius;
@@ -32,7 +31,7 @@ void TArrowLine::Assign(const TPersistent *source) {
     m_BottomArrowHeadRadius = other->m_BottomArrowHeadRadius;
     m_HeadStackingStyle = other->m_HeadStackingStyle;
   }
-  TCylinderBase::Assign(source);
+  TCylinderPartSet::Assign(source);
 }
 
 void TArrowLine::PublishProperties(TPropertyPublisher &publisher) {
@@ -41,7 +40,7 @@ void TArrowLine::PublishProperties(TPropertyPublisher &publisher) {
   publisher.Property("TopRadius", this, &T::TopRadius, &T::SetTopRadius).Default(0.1f);
   publisher.Property("HeadStackingStyle", this, &T::HeadStackingStyle, &T::SetHeadStackingStyle)
       .Default(TArrowHeadStackingStyle::ahssStacked);
-  publisher.Property("Parts", this, &T::Parts, &T::SetParts).Default(TArrowLineParts{alLine, alTopArrow});
+  PublishParts(publisher);
   publisher.Property("TopArrowHeadHeight", this, &T::TopArrowHeadHeight, &T::SetTopArrowHeadHeight).Default(0.5f);
   publisher.Property("TopArrowHeadRadius", this, &T::TopArrowHeadRadius, &T::SetTopArrowHeadRadius).Default(0.2f);
   publisher.Property("BottomArrowHeadHeight", this, &T::BottomArrowHeadHeight, &T::SetBottomArrowHeadHeight)
@@ -56,10 +55,10 @@ void TArrowLine::EmitGeometry(TRenderContextInfo &) {
     return;
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
-  const bool line = m_Parts.Contains(alLine);
+  const bool line = Parts().Contains(alLine);
   const TArrowLayout layout =
-      ArrowLayout(Height(), m_HeadStackingStyle, m_Parts, m_TopArrowHeadHeight, m_BottomArrowHeadHeight);
-  if (m_Parts.Contains(alTopArrow)) {
+      ArrowLayout(Height(), m_HeadStackingStyle, Parts(), m_TopArrowHeadHeight, m_BottomArrowHeadHeight);
+  if (Parts().Contains(alTopArrow)) {
     GL.glPushMatrix();
     GL.glTranslatef(0, 0, layout.TopHeadBase);
     GL.gluCylinder(q, m_TopArrowHeadRadius, 0, m_TopArrowHeadHeight, Slices(), Stacks());
@@ -67,7 +66,7 @@ void TArrowLine::EmitGeometry(TRenderContextInfo &) {
     GL.gluDisk(q, line ? m_TopRadius : 0, m_TopArrowHeadRadius, Slices(), Loops());
     GL.glPopMatrix();
   }
-  if (m_Parts.Contains(alBottomArrow)) {
+  if (Parts().Contains(alBottomArrow)) {
     GL.glPushMatrix();
     GL.glRotatef(180, 1, 0, 0);
     GL.glTranslatef(0, 0, layout.BottomHeadBase);
@@ -82,13 +81,13 @@ void TArrowLine::EmitGeometry(TRenderContextInfo &) {
     GL.glTranslatef(0, 0, layout.ShaftStart);
     SetNormalQuadricOrientation(q);
     GL.gluCylinder(q, BottomRadius(), m_TopRadius, layout.ShaftLength, Slices(), Stacks());
-    if (!m_Parts.Contains(alTopArrow)) {
+    if (!Parts().Contains(alTopArrow)) {
       GL.glPushMatrix();
       GL.glTranslatef(0, 0, layout.ShaftLength);
       GL.gluDisk(q, 0, m_TopRadius, Slices(), Loops());
       GL.glPopMatrix();
     }
-    if (!m_Parts.Contains(alBottomArrow)) {
+    if (!Parts().Contains(alBottomArrow)) {
       SetInvertedQuadricOrientation(q);
       GL.gluDisk(q, 0, BottomRadius(), Slices(), Loops());
     }
@@ -100,7 +99,6 @@ void TArrowLine::SetTopRadius(float value) { SetShapeValue(*this, m_TopRadius, v
 void TArrowLine::SetHeadStackingStyle(TArrowHeadStackingStyle value) {
   SetShapeValue(*this, m_HeadStackingStyle, value);
 }
-void TArrowLine::SetParts(TArrowLineParts value) { SetShapeValue(*this, m_Parts, value); }
 void TArrowLine::SetTopArrowHeadHeight(float value) { SetShapeValue(*this, m_TopArrowHeadHeight, value); }
 void TArrowLine::SetTopArrowHeadRadius(float value) { SetShapeValue(*this, m_TopArrowHeadRadius, value); }
 void TArrowLine::SetBottomArrowHeadHeight(float value) { SetShapeValue(*this, m_BottomArrowHeadHeight, value); }

@@ -31,7 +31,8 @@ struct TArrowLayout {
 TArrowLayout ArrowLayout(float height, TArrowHeadStackingStyle style, TArrowLineParts parts, float topHeadHeight,
                          float bottomHeadHeight);
 
-class TArrowLine : public TCylinderBase {
+class TArrowLine
+    : public TCylinderPartSet<TArrowLinePart, TArrowLineParts{TArrowLinePart::alLine, TArrowLinePart::alTopArrow}.Bits()> {
 public:
   // BottomRadius starts at 0.1.
   explicit TArrowLine(TComponent *owner);
@@ -44,8 +45,6 @@ public:
   void SetTopRadius(float value);
   TArrowHeadStackingStyle HeadStackingStyle() const { return m_HeadStackingStyle; }
   void SetHeadStackingStyle(TArrowHeadStackingStyle value);
-  TArrowLineParts Parts() const { return m_Parts; }
-  void SetParts(TArrowLineParts value);
   float TopArrowHeadHeight() const { return m_TopArrowHeadHeight; }
   void SetTopArrowHeadHeight(float value);
   float TopArrowHeadRadius() const { return m_TopArrowHeadRadius; }
@@ -58,7 +57,6 @@ public:
 private:
   float m_TopRadius = 0.1f;
   TArrowHeadStackingStyle m_HeadStackingStyle = TArrowHeadStackingStyle::ahssStacked;
-  TArrowLineParts m_Parts{TArrowLinePart::alLine, TArrowLinePart::alTopArrow};
   float m_TopArrowHeadHeight = 0.5f;
   float m_TopArrowHeadRadius = 0.2f;
   float m_BottomArrowHeadHeight = 0.5f;

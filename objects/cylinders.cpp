@@ -54,16 +54,9 @@ void TCylinderBase::EnterSolidFrame() const {
 
 // ---- TCone --------------------------------------------------------------------------------
 
-void TCone::Assign(const TPersistent *source) {
-  if (const auto *other = dynamic_cast<const TCone *>(source); other && other != this)
-    m_Parts = other->m_Parts;
-  TCylinderBase::Assign(source);
-}
-
 void TCone::PublishProperties(TPropertyPublisher &publisher) {
   TCylinderBase::PublishProperties(publisher);
-  publisher.Property("Parts", this, &TCone::Parts, &TCone::SetParts)
-      .Default(TConeParts{TConePart::coSides, TConePart::coBottom});
+  PublishParts(publisher);
 }
 
 TVector4 TCone::HalfExtents() {
@@ -78,32 +71,29 @@ void TCone::EmitGeometry(TRenderContextInfo &) {
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
   EnterSolidFrame();
-  if (m_Parts.Contains(TConePart::coSides))
+  if (Parts().Contains(TConePart::coSides))
     GL.gluCylinder(q, BottomRadius(), 0, Height(), Slices(), Stacks());
-  if (m_Parts.Contains(TConePart::coBottom)) {
+  if (Parts().Contains(TConePart::coBottom)) {
     SetInvertedQuadricOrientation(q);
     GL.gluDisk(q, 0, BottomRadius(), Slices(), Loops());
   }
   GL.glPopMatrix();
 }
 
-void TCone::SetParts(TConeParts value) { SetShapeValue(*this, m_Parts, value); }
 
 // ---- TCylinder ----------------------------------------------------------------------------
 
 void TCylinder::Assign(const TPersistent *source) {
-  if (const auto *other = dynamic_cast<const TCylinder *>(source); other && other != this) {
+  if (const auto *other = dynamic_cast<const TCylinder *>(source); other && other != this)
     m_TopRadius = other->m_TopRadius;
-    m_Parts = other->m_Parts;
-  }
-  TCylinderBase::Assign(source);
+  TCylinderPartSet::Assign(source);
 }
 
 void TCylinder::PublishProperties(TPropertyPublisher &publisher) {
   TCylinderBase::PublishProperties(publisher);
   using T = TCylinder;
   publisher.Property("TopRadius", this, &T::TopRadius, &T::SetTopRadius).Default(0.5f);
-  publisher.Property("Parts", this, &T::Parts, &T::SetParts).Default(TCylinderParts::All());
+  PublishParts(publisher);
 }
 
 TVector4 TCylinder::HalfExtents() {
@@ -118,15 +108,15 @@ void TCylinder::EmitGeometry(TRenderContextInfo &) {
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
   EnterSolidFrame();
-  if (m_Parts.Contains(TCylinderPart::cySides))
+  if (Parts().Contains(TCylinderPart::cySides))
     GL.gluCylinder(q, BottomRadius(), m_TopRadius, Height(), Slices(), Stacks());
-  if (m_Parts.Contains(TCylinderPart::cyTop)) {
+  if (Parts().Contains(TCylinderPart::cyTop)) {
     GL.glPushMatrix();
     GL.glTranslatef(0, 0, Height());
     GL.gluDisk(q, 0, m_TopRadius, Slices(), Loops());
     GL.glPopMatrix();
   }
-  if (m_Parts.Contains(TCylinderPart::cyBottom)) {
+  if (Parts().Contains(TCylinderPart::cyBottom)) {
     SetInvertedQuadricOrientation(q);
     GL.gluDisk(q, 0, BottomRadius(), Slices(), Loops());
   }
@@ -134,7 +124,6 @@ void TCylinder::EmitGeometry(TRenderContextInfo &) {
 }
 
 void TCylinder::SetTopRadius(float value) { SetShapeValue(*this, m_TopRadius, value); }
-void TCylinder::SetParts(TCylinderParts value) { SetShapeValue(*this, m_Parts, value); }
 
 // ---- TAnnulus -----------------------------------------------------------------------------
 
@@ -143,9 +132,8 @@ void TAnnulus::Assign(const TPersistent *source) {
     m_BottomInnerRadius = other->m_BottomInnerRadius;
     m_TopInnerRadius = other->m_TopInnerRadius;
     m_TopRadius = other->m_TopRadius;
-    m_Parts = other->m_Parts;
   }
-  TCylinderBase::Assign(source);
+  TCylinderPartSet::Assign(source);
 }
 
 void TAnnulus::PublishProperties(TPropertyPublisher &publisher) {
@@ -154,7 +142,7 @@ void TAnnulus::PublishProperties(TPropertyPublisher &publisher) {
   publisher.Property("BottomInnerRadius", this, &T::BottomInnerRadius, &T::SetBottomInnerRadius).Default(0.3f);
   publisher.Property("TopInnerRadius", this, &T::TopInnerRadius, &T::SetTopInnerRadius).Default(0.3f);
   publisher.Property("TopRadius", this, &T::TopRadius, &T::SetTopRadius).Default(0.5f);
-  publisher.Property("Parts", this, &T::Parts, &T::SetParts).Default(TAnnulusParts::All());
+  PublishParts(publisher);
 }
 
 TVector4 TAnnulus::HalfExtents() {
@@ -170,20 +158,20 @@ void TAnnulus::EmitGeometry(TRenderContextInfo &) {
   GLUquadric *q = quadric.Handle();
   SetupQuadricParams(q);
   EnterSolidFrame();
-  if (m_Parts.Contains(anOuterSides))
+  if (Parts().Contains(anOuterSides))
     GL.gluCylinder(q, BottomRadius(), m_TopRadius, Height(), Slices(), Stacks());
-  if (m_Parts.Contains(anTop)) {
+  if (Parts().Contains(anTop)) {
     GL.glPushMatrix();
     GL.glTranslatef(0, 0, Height());
     GL.gluDisk(q, m_TopInnerRadius, m_TopRadius, Slices(), Loops());
     GL.glPopMatrix();
   }
-  if (m_Parts.Contains(anBottom) || m_Parts.Contains(anInnerSides)) {
+  if (Parts().Contains(anBottom) || Parts().Contains(anInnerSides)) {
     // The bottom ring faces down and the inner wall into the hole.
     SetInvertedQuadricOrientation(q);
-    if (m_Parts.Contains(anBottom))
+    if (Parts().Contains(anBottom))
       GL.gluDisk(q, m_BottomInnerRadius, BottomRadius(), Slices(), Loops());
-    if (m_Parts.Contains(anInnerSides))
+    if (Parts().Contains(anInnerSides))
       GL.gluCylinder(q, m_BottomInnerRadius, m_TopInnerRadius, Height(), Slices(), Stacks());
   }
   GL.glPopMatrix();
@@ -192,4 +180,3 @@ void TAnnulus::EmitGeometry(TRenderContextInfo &) {
 void TAnnulus::SetBottomInnerRadius(float value) { SetShapeValue(*this, m_BottomInnerRadius, value); }
 void TAnnulus::SetTopInnerRadius(float value) { SetShapeValue(*this, m_TopInnerRadius, value); }
 void TAnnulus::SetTopRadius(float value) { SetShapeValue(*this, m_TopRadius, value); }
-void TAnnulus::SetParts(TAnnulusParts value) { SetShapeValue(*this, m_Parts, value); }

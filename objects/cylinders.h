@@ -4,8 +4,10 @@
 // the node's display list.
 #pragma once
 
-#include "objects/quadric_object.h"
+#include "components/properties.h"
 #include "components/set.h"
+#include "objects/quadric_object.h"
+#include "objects/shape_value.h"
 
 #include <cstdint>
 
@@ -43,33 +45,53 @@ private:
   float m_Height = 1;
 };
 
+// The Parts property of a solid of the family, over its own enumeration of parts: the set of
+// parts drawn, copied by Assign and published (after the solid's own properties) with its
+// default.
+template <NamedEnum TPart, std::uint32_t DefaultBits> class TCylinderPartSet : public TCylinderBase {
+public:
+  using TParts = TSet<TPart>;
+  using TCylinderBase::TCylinderBase;
+
+  void Assign(const TPersistent *source) override {
+    if (const auto *other = dynamic_cast<const TCylinderPartSet *>(source); other && other != this)
+      m_Parts = other->m_Parts;
+    TCylinderBase::Assign(source);
+  }
+
+  TParts Parts() const { return m_Parts; }
+  void SetParts(TParts value) { SetShapeValue(*this, m_Parts, value); }
+
+protected:
+  void PublishParts(TPropertyPublisher &publisher) {
+    publisher.Property("Parts", this, &TCylinderPartSet::Parts, &TCylinderPartSet::SetParts)
+        .Default(TParts::FromBits(DefaultBits));
+  }
+
+private:
+  TParts m_Parts = TParts::FromBits(DefaultBits);
+};
+
 enum class TConePart : std::uint8_t { coSides, coBottom };
 constexpr auto EnumNames(TConePart) { return MakeEnumNames("coSides", "coBottom"); }
 using TConeParts = TSet<TConePart>;
 
-class TCone : public TCylinderBase {
+class TCone : public TCylinderPartSet<TConePart, TConeParts{TConePart::coSides, TConePart::coBottom}.Bits()> {
 public:
-  using TCylinderBase::TCylinderBase;
+  using TCylinderPartSet::TCylinderPartSet;
 
-  void Assign(const TPersistent *source) override;
   void PublishProperties(TPropertyPublisher &publisher) override;
   TVector4 HalfExtents() override;
   void EmitGeometry(TRenderContextInfo &rci) override;
-
-  TConeParts Parts() const { return m_Parts; }
-  void SetParts(TConeParts value);
-
-private:
-  TConeParts m_Parts{TConePart::coSides, TConePart::coBottom};
 };
 
 enum class TCylinderPart : std::uint8_t { cySides, cyBottom, cyTop };
 constexpr auto EnumNames(TCylinderPart) { return MakeEnumNames("cySides", "cyBottom", "cyTop"); }
 using TCylinderParts = TSet<TCylinderPart>;
 
-class TCylinder : public TCylinderBase {
+class TCylinder : public TCylinderPartSet<TCylinderPart, TCylinderParts::All().Bits()> {
 public:
-  using TCylinderBase::TCylinderBase;
+  using TCylinderPartSet::TCylinderPartSet;
 
   void Assign(const TPersistent *source) override;
   void PublishProperties(TPropertyPublisher &publisher) override;
@@ -78,12 +100,9 @@ public:
 
   float TopRadius() const { return m_TopRadius; }
   void SetTopRadius(float value);
-  TCylinderParts Parts() const { return m_Parts; }
-  void SetParts(TCylinderParts value);
 
 private:
   float m_TopRadius = 0.5f;
-  TCylinderParts m_Parts = TCylinderParts::All();
 };
 
 enum class TAnnulusPart : std::uint8_t { anInnerSides, anOuterSides, anBottom, anTop };
@@ -91,9 +110,9 @@ constexpr auto EnumNames(TAnnulusPart) { return MakeEnumNames("anInnerSides", "a
 using TAnnulusParts = TSet<TAnnulusPart>;
 
 // A tube with a wall between inner and outer radii, closed by rings at both ends.
-class TAnnulus : public TCylinderBase {
+class TAnnulus : public TCylinderPartSet<TAnnulusPart, TAnnulusParts::All().Bits()> {
 public:
-  using TCylinderBase::TCylinderBase;
+  using TCylinderPartSet::TCylinderPartSet;
 
   void Assign(const TPersistent *source) override;
   void PublishProperties(TPropertyPublisher &publisher) override;
@@ -106,12 +125,9 @@ public:
   void SetTopInnerRadius(float value);
   float TopRadius() const { return m_TopRadius; }
   void SetTopRadius(float value);
-  TAnnulusParts Parts() const { return m_Parts; }
-  void SetParts(TAnnulusParts value);
 
 private:
   float m_BottomInnerRadius = 0.3f;
   float m_TopInnerRadius = 0.3f;
   float m_TopRadius = 0.5f;
-  TAnnulusParts m_Parts = TAnnulusParts::All();
 };

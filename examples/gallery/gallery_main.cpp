@@ -12,6 +12,7 @@
 #include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
 #include "components/description.h"
+#include "platform/command_line.h"
 #include "platform/exception.h"
 #include "scene/stage_viewer.h"
 
@@ -33,50 +34,32 @@ struct TOptions {
   int Height = 450;
 };
 
-[[noreturn]] void Refuse(const std::string &message) {
-  std::fprintf(stderr, "gallery: %s\n", message.c_str());
-  std::exit(2);
-}
-
-int PositiveNumber(const std::string &text, const char *what) {
-  char *end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < 1 || value > 16384)
-    Refuse(std::string("invalid ") + what + ": '" + text + "'");
-  return static_cast<int>(value);
-}
-
 bool EndsWithPng(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   return name.size() > 4 && name.ends_with(".png");
 }
 
-TOptions ParseOptions(int argc, char **argv) {
+TOptions ParseOptions(TCommandLine &commandLine) {
   TOptions options;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  std::string arg;
+  while (commandLine.Next(arg)) {
     if (arg == "--size") {
-      if (i + 1 >= argc)
-        Refuse("--size needs a value");
-      const std::string size = argv[++i];
-      const auto x = size.find('x');
-      if (x == std::string::npos)
-        Refuse("invalid size: '" + size + "' (WIDTHxHEIGHT)");
-      options.Width = PositiveNumber(size.substr(0, x), "width");
-      options.Height = PositiveNumber(size.substr(x + 1), "height");
+      const TPixelSize size = commandLine.Size(commandLine.Value(arg));
+      options.Width = size.Width;
+      options.Height = size.Height;
     } else if (arg.starts_with("-")) {
-      Refuse("unknown option " + arg);
+      commandLine.Refuse("unknown option " + arg);
     } else {
       files.push_back(arg);
     }
   }
   if (files.size() != 2)
-    Refuse("usage: gallery SCENE.txt OUT.png [--size WxH]");
+    commandLine.Refuse("usage: gallery SCENE.txt OUT.png [--size WxH]");
   options.Scene = files[0];
   options.Output = files[1];
   if (!EndsWithPng(options.Output))
-    Refuse("the output must be a .png file: '" + options.Output + "'");
+    commandLine.Refuse("the output must be a .png file: '" + options.Output + "'");
   return options;
 }
 
@@ -103,21 +86,22 @@ void ReadFrame(TGLStageViewer &viewer, int width, int height, TBitmap &bitmap) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const TOptions options = ParseOptions(argc, argv);
+  TCommandLine commandLine("gallery", argc, argv);
+  const TOptions options = ParseOptions(commandLine);
   RegisterGalleryClasses();
 
   std::unique_ptr<TComponent> root;
   try {
     root = CreateFromDescriptionFile(options.Scene);
   } catch (const std::exception &error) {
-    Refuse(options.Scene + ": " + std::string(error.what()));
+    commandLine.Refuse(options.Scene + ": " + std::string(error.what()));
   }
   auto *scene = dynamic_cast<TGalleryScene *>(root.get());
   if (!scene)
-    Refuse(options.Scene + ": the description's root must be a TGalleryScene, not a " + root->ClassName());
+    commandLine.Refuse(options.Scene + ": the description's root must be a TGalleryScene, not a " + root->ClassName());
   TGLStageViewer *viewer = scene->Viewer();
   if (!viewer || !viewer->Camera())
-    Refuse(options.Scene + ": the description holds no TGLStageViewer with a Camera");
+    commandLine.Refuse(options.Scene + ": the description holds no TGLStageViewer with a Camera");
 
   TBitmap picture;
   try {
@@ -131,7 +115,7 @@ int main(int argc, char **argv) {
   try {
     picture.SaveToFile(options.Output);
   } catch (const std::exception &error) {
-    Refuse(error.what());
+    commandLine.Refuse(error.what());
   }
   return 0;
 }
