@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "display/video_modes.h"
 #include "materials/image_dialogs.h"
+#include "platform/exception.h"
 #include "window/application.h"
 #include "window/dialogs.h"
-#include "platform/exception.h"
 
 #include <cstdio>
 

@@ -9,17 +9,17 @@
 // the recording goes on.
 #include "app/main_window.h"
 #include "app/virtual_clock.h"
-#include "objects/space_text.h"
 #include "objects/mesh.h"
+#include "objects/space_text.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "window/application.h"
 #include "pictures/bitmap.h"
 #include "platform/command_line.h"
 #include "platform/exception.h"
-#include "window/timer.h"
 #include "scene/camera.h"
 #include "scene/stage_viewer.h"
+#include "window/application.h"
+#include "window/timer.h"
 
 #include <array>
 #include <cmath>

@@ -81,9 +81,8 @@ void RunBatches(benchmark::State &state, const std::vector<Input> &inputs, Opera
     benchmark::DoNotOptimize(outputs.data());
     benchmark::ClobberMemory();
   }
-  state.counters["per_op"] =
-      benchmark::Counter(static_cast<double>(inputs.size()),
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_op"] = benchmark::Counter(
+      static_cast<double>(inputs.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void MultiplyMatrices_Ours(benchmark::State &state) {

@@ -38,14 +38,14 @@
 #include "objects/space_text.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "window/application.h"
 #include "platform/exception.h"
 #include "platform/gl_context.h"
-#include "window/timer.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
+#include "window/application.h"
+#include "window/timer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,8 +84,8 @@ public:
     if (!m_Errors.empty())
       throw std::runtime_error("start-up failed: " + m_Errors.front());
     m_Form->GLStageViewer1->AttachOffscreen(width, height);
-    TVirtualClock clock({m_Form->Timer1, m_Form->Timer2, m_Form->Timer3, m_Form->Timer4, m_Form->Timer5,
-                         m_Form->Timer6});
+    TVirtualClock clock(
+        {m_Form->Timer1, m_Form->Timer2, m_Form->Timer3, m_Form->Timer4, m_Form->Timer5, m_Form->Timer6});
     m_Form->GLStageViewer1->PaintFrame();
     for (int tick = 0; tick < kFlyInTicks; ++tick) {
       clock.Tick();
@@ -157,8 +157,8 @@ public:
     for (TSpaceText *text : {form.SpaceText1, form.SpaceText2, form.SpaceText3, form.SpaceText4}) {
       std::int32_t first = 0, last = 0;
       CharacterRangeCodes(text->CharacterRange(), first, last);
-      m_Texts.push_back({text->LocalMatrix(), FrontMaterial(*text), static_cast<GLuint>(text->ListBase() - first),
-                         text->Text()});
+      m_Texts.push_back(
+          {text->LocalMatrix(), FrontMaterial(*text), static_cast<GLuint>(text->ListBase() - first), text->Text()});
     }
     m_MeshMatrix = form.Mesh1->LocalMatrix();
     for (int i = 0; i < form.Mesh1->Vertices().Count(); ++i)

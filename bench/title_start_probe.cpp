@@ -141,7 +141,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "title_start_probe: the program ended (code %d) before a frame was seen\n", code);
     return 1;
   }
-  std::printf("first_frame_ms=%.1f run_s=%.2f peak_rss_kib=%ld exit=%d\n", *firstFrameMs, runSeconds,
-              usage.ru_maxrss, code);
+  std::printf("first_frame_ms=%.1f run_s=%.2f peak_rss_kib=%ld exit=%d\n", *firstFrameMs, runSeconds, usage.ru_maxrss,
+              code);
   return code == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "components/component.h"
 
-#include "platform/exception.h"
 #include "components/properties.h"
+#include "platform/exception.h"
 
 #include <algorithm>
 #include <cassert>
@@ -204,9 +204,7 @@ void TComponent::RemoveFreeNotification(TComponent *component) {
   component->ForgetNotifier(this);
 }
 
-void TComponent::ForgetNotifier(TComponent *component) {
-  std::erase(m_FreeNotifies, component);
-}
+void TComponent::ForgetNotifier(TComponent *component) { std::erase(m_FreeNotifies, component); }
 
 void TComponent::Notification(TComponent *, TOperation) {}
 

@@ -2,10 +2,10 @@
 
 #include "components/classregistry.h"
 #include "components/collection.h"
-#include "platform/file_path.h"
 #include "components/properties.h"
 #include "components/valuelist.h"
 #include "components/valuetext.h"
+#include "platform/file_path.h"
 
 #include <optional>
 #include <set>
@@ -166,14 +166,10 @@ private:
         return std::string(*name);
       return std::to_string(number);
     }
-    case TPropertyKind::pkSingle:
-      return FormatSingle(std::get<float>(value));
-    case TPropertyKind::pkDouble:
-      return FormatDouble(std::get<double>(value));
-    case TPropertyKind::pkString:
-      return QuoteString(std::get<std::string>(value));
-    case TPropertyKind::pkBoolean:
-      return std::get<bool>(value) ? "True" : "False";
+    case TPropertyKind::pkSingle: return FormatSingle(std::get<float>(value));
+    case TPropertyKind::pkDouble: return FormatDouble(std::get<double>(value));
+    case TPropertyKind::pkString: return QuoteString(std::get<std::string>(value));
+    case TPropertyKind::pkBoolean: return std::get<bool>(value) ? "True" : "False";
     case TPropertyKind::pkEnumeration: {
       const auto ordinal = static_cast<std::size_t>(std::get<int64_t>(value));
       if (ordinal >= info.Names.size())
@@ -200,8 +196,7 @@ private:
       return target->Name();
     }
     case TPropertyKind::pkObject:
-    case TPropertyKind::pkCollection:
-      break;
+    case TPropertyKind::pkCollection: break;
     }
     return {};
   }
@@ -228,17 +223,13 @@ struct TToken {
 
 std::string Describe(const TToken &token) {
   switch (token.Kind) {
-  case TTokenKind::tkEnd:
-    return "end of description";
+  case TTokenKind::tkEnd: return "end of description";
   case TTokenKind::tkIdent:
   case TTokenKind::tkInteger:
   case TTokenKind::tkFloat:
-  case TTokenKind::tkSymbol:
-    return "'" + token.Text + "'";
-  case TTokenKind::tkString:
-    return "a string";
-  case TTokenKind::tkBinary:
-    return "a binary value";
+  case TTokenKind::tkSymbol: return "'" + token.Text + "'";
+  case TTokenKind::tkString: return "a string";
+  case TTokenKind::tkBinary: return "a binary value";
   }
   return {};
 }
@@ -465,8 +456,7 @@ public:
       BinaryReader = reader ? reader : TBinaryReadProc([](std::span<const uint8_t>) {});
     }
   }
-  void DefineProperty(const std::string &name, const TValuesReadProc &reader, const TValuesWriteProc &,
-                      bool) override {
+  void DefineProperty(const std::string &name, const TValuesReadProc &reader, const TValuesWriteProc &, bool) override {
     if (name == m_Name && !Found())
       ValuesReader = reader ? reader : TValuesReadProc([](TValueReader &) {});
   }
@@ -594,8 +584,9 @@ private:
         continue;
       }
       if (childSeen || m_Lexer.Peek().Kind != TTokenKind::tkIdent)
-        Fail(m_Lexer.Peek().Line, std::string(childSeen ? "expected 'object' or 'end'" : "expected property name, 'object' or 'end'") +
-                                      ", found " + Describe(m_Lexer.Peek()));
+        Fail(m_Lexer.Peek().Line,
+             std::string(childSeen ? "expected 'object' or 'end'" : "expected property name, 'object' or 'end'") +
+                 ", found " + Describe(m_Lexer.Peek()));
       const int line = m_Lexer.Peek().Line;
       ReadProperty(component, depth, given);
       CheckNameAgainstRoot(component, line);
@@ -632,7 +623,8 @@ private:
       m_Root.InsertComponent(std::move(made));
     });
     m_Created.push_back(child);
-    Guard(header.Line, "cannot place " + header.ClassName + " in its parent", [&] { child->SetParentComponent(&parent); });
+    Guard(header.Line, "cannot place " + header.ClassName + " in its parent",
+          [&] { child->SetParentComponent(&parent); });
     ReadComponentBody(*child, depth);
     child->SetState(TComponentStateFlag::csReading, false);
   }
@@ -683,8 +675,8 @@ private:
       TValueList values = ReadValueList(path.Text);
       Guard(line, "cannot read " + path.Text, [&] { finder.ValuesReader(values); });
       if (values.Position() != values.Values().size())
-        Fail(line, std::to_string(values.Values().size() - values.Position()) + " values of " + path.Text +
-                       " were not read");
+        Fail(line,
+             std::to_string(values.Values().size() - values.Position()) + " values of " + path.Text + " were not read");
     } else {
       Fail(line, "unknown property " + path.Text + " of " + object.ClassName());
     }
@@ -712,16 +704,13 @@ private:
         values.WriteFloatText(token.Text);
         break;
       }
-      case TTokenKind::tkString:
-        values.WriteString(token.Text);
-        break;
+      case TTokenKind::tkString: values.WriteString(token.Text); break;
       case TTokenKind::tkIdent:
         if (token.Text != "True" && token.Text != "False")
           Fail(token.Line, "expected a value or ')' in value list, found " + Describe(token));
         values.WriteBoolean(token.Text == "True");
         break;
-      default:
-        Fail(token.Line, "expected a value or ')' in value list, found " + Describe(token));
+      default: Fail(token.Line, "expected a value or ')' in value list, found " + Describe(token));
       }
     }
     m_Lexer.Next();
@@ -737,15 +726,16 @@ private:
     Guard(line, "cannot clear " + path, [&] { collection.Clear(); });
     while (!PeekSymbol(">")) {
       if (!PeekWord("item"))
-        Fail(m_Lexer.Peek().Line, "expected 'item' or '>' in collection " + path + ", found " + Describe(m_Lexer.Peek()));
+        Fail(m_Lexer.Peek().Line,
+             "expected 'item' or '>' in collection " + path + ", found " + Describe(m_Lexer.Peek()));
       const int itemLine = m_Lexer.Next().Line;
       TCollectionItem *item = nullptr;
       Guard(itemLine, "cannot add an item to " + path, [&] { item = &collection.Add(); });
       std::unordered_set<std::string> given;
       while (!PeekWord("end")) {
         if (m_Lexer.Peek().Kind != TTokenKind::tkIdent)
-          Fail(m_Lexer.Peek().Line, "expected property name or 'end' in item of " + path + ", found " +
-                                        Describe(m_Lexer.Peek()));
+          Fail(m_Lexer.Peek().Line,
+               "expected property name or 'end' in item of " + path + ", found " + Describe(m_Lexer.Peek()));
         ReadProperty(*item, depth, given);
       }
       m_Lexer.Next();
@@ -851,8 +841,7 @@ private:
       m_Fixups.push_back({info, path, token.Text, line});
       return;
     case TPropertyKind::pkObject:
-    case TPropertyKind::pkCollection:
-      return;
+    case TPropertyKind::pkCollection: return;
     }
     Guard(line, "cannot set " + path, [&] { info.Set(value); });
   }
@@ -873,8 +862,8 @@ private:
       if (!target)
         Fail(fixup.Line, "component " + fixup.Target + " named by " + fixup.Path + " does not exist");
       if (!fixup.Property.AcceptsReference(*target))
-        Fail(fixup.Line, fixup.Path + " needs a " + fixup.Property.ReferenceClass + ", but " + fixup.Target +
-                             " is a " + target->ClassName());
+        Fail(fixup.Line, fixup.Path + " needs a " + fixup.Property.ReferenceClass + ", but " + fixup.Target + " is a " +
+                             target->ClassName());
       targets.push_back(target);
     }
     for (std::size_t i = 0; i < m_Fixups.size(); ++i)

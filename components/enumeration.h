@@ -25,7 +25,7 @@ template <class... Names> constexpr auto MakeEnumNames(Names... names) {
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires(E e) {
-  { EnumNames(e) };
+  {EnumNames(e)};
 };
 
 template <NamedEnum E> inline constexpr auto EnumNameTable = EnumNames(E{});

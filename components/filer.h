@@ -21,7 +21,9 @@
 
 // The kind of the next value of a value list.
 enum class TValueType : uint8_t { vaNull, vaInteger, vaFloat, vaString, vaBoolean };
-constexpr auto EnumNames(TValueType) { return MakeEnumNames("vaNull", "vaInteger", "vaFloat", "vaString", "vaBoolean"); }
+constexpr auto EnumNames(TValueType) {
+  return MakeEnumNames("vaNull", "vaInteger", "vaFloat", "vaString", "vaBoolean");
+}
 
 class TValueWriter {
 public:

@@ -16,9 +16,9 @@
 //   }
 //
 // Kinds: integers of up to 64 bits, float (single), double, std::string (Windows-1251 bytes),
-// bool (integers may carry a table of names for some values, see .Names), enumerations with a name table (components/enumeration.h), TSet<E>, pointers to
-// components (references, resolved by name after a whole description has been read), owned
-// sub-objects (written as "Position.X = ..."), and collections of items.
+// bool (integers may carry a table of names for some values, see .Names), enumerations with a name table
+// (components/enumeration.h), TSet<E>, pointers to components (references, resolved by name after a whole description
+// has been read), owned sub-objects (written as "Position.X = ..."), and collections of items.
 //
 // Stored rule: an entry is written unless its stored predicate says no or its value equals
 // the declared default (numbers compared bit for bit, so -0 differs from 0). Without a
@@ -99,13 +99,13 @@ template <class T> struct IsTSet : std::false_type {};
 template <NamedEnum E> struct IsTSet<TSet<E>> : std::true_type {};
 
 template <class T>
-concept ComponentPointer = std::is_pointer_v<T> && std::derived_from<std::remove_cv_t<std::remove_pointer_t<T>>, TComponent>;
+concept ComponentPointer =
+    std::is_pointer_v<T> && std::derived_from<std::remove_cv_t<std::remove_pointer_t<T>>, TComponent>;
 
 template <class T>
-concept PublishableValue =
-    std::same_as<T, bool> || (std::integral<T> && sizeof(T) <= 8 && !std::same_as<T, uint64_t>) ||
-    std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, std::string> || NamedEnum<T> ||
-    IsTSet<T>::value || ComponentPointer<T>;
+concept PublishableValue = std::same_as<T, bool> ||(std::integral<T> && sizeof(T) <= 8 && !std::same_as<T, uint64_t>) ||
+                           std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, std::string> ||
+                           NamedEnum<T> || IsTSet<T>::value || ComponentPointer<T>;
 
 // The class name of T as written in descriptions, without an object at hand.
 std::string ClassNameOf(const std::type_info &type);
@@ -121,18 +121,14 @@ public:
     return *this;
   }
   // Narrows the values a description may give an integer property to min..max.
-  TPropertyBuilder &Range(int64_t min, int64_t max)
-    requires std::integral<T>
-  {
+  TPropertyBuilder &Range(int64_t min, int64_t max) requires std::integral<T> {
     m_Info.Min = min;
     m_Info.Max = max;
     return *this;
   }
   // Integer properties: the names that stand for values ("clWindowText"). The table must
   // outlive the entry; a constant table does.
-  TPropertyBuilder &Names(std::span<const TIntegerName> names)
-    requires std::integral<T>
-  {
+  TPropertyBuilder &Names(std::span<const TIntegerName> names) requires std::integral<T> {
     m_Info.IntegerNames = names;
     return *this;
   }

@@ -55,13 +55,9 @@ public:
 
 private:
   static constexpr uint32_t Bit(E member) { return 1u << static_cast<uint32_t>(member); }
-  static constexpr uint32_t AllBits() {
-    return EnumCount<E>() == 32 ? 0xFFFFFFFFu : (1u << EnumCount<E>()) - 1u;
-  }
+  static constexpr uint32_t AllBits() { return EnumCount<E>() == 32 ? 0xFFFFFFFFu : (1u << EnumCount<E>()) - 1u; }
 
   uint32_t m_Bits = 0;
 };
 
-template <NamedEnum E> std::ostream &operator<<(std::ostream &out, const TSet<E> &set) {
-  return out << set.ToString();
-}
+template <NamedEnum E> std::ostream &operator<<(std::ostream &out, const TSet<E> &set) { return out << set.ToString(); }

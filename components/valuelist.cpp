@@ -58,20 +58,11 @@ std::string TValueList::ToText() const {
     if (!text.empty())
       text += ' ';
     switch (value.Type) {
-    case TValueType::vaInteger:
-      text += std::to_string(value.Integer);
-      break;
-    case TValueType::vaFloat:
-      text += value.Text;
-      break;
-    case TValueType::vaString:
-      text += QuoteString(value.Text);
-      break;
-    case TValueType::vaBoolean:
-      text += value.Boolean ? "True" : "False";
-      break;
-    case TValueType::vaNull:
-      break;
+    case TValueType::vaInteger: text += std::to_string(value.Integer); break;
+    case TValueType::vaFloat: text += value.Text; break;
+    case TValueType::vaString: text += QuoteString(value.Text); break;
+    case TValueType::vaBoolean: text += value.Boolean ? "True" : "False"; break;
+    case TValueType::vaNull: break;
     }
   }
   return text;

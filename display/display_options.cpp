@@ -1,7 +1,7 @@
 #include "display/display_options.h"
 
-#include "display/video_modes.h"
 #include "components/properties.h"
+#include "display/video_modes.h"
 
 #include <algorithm>
 

@@ -57,8 +57,8 @@ void TGlyphContourBuilder::CubicTo(double c1x, double c1y, double c2x, double c2
   if (c1x == p0.x && c1y == p0.y && c2x == p0.x && c2y == p0.y && x == p0.x && y == p0.y)
     return;
   // The second derivative moves linearly between 6 (p0 - 2c1 + c2) and 6 (c1 - 2c2 + p3).
-  const double bound = 6 * std::max(Length(p0.x - 2 * c1x + c2x, p0.y - 2 * c1y + c2y),
-                                    Length(c1x - 2 * c2x + x, c1y - 2 * c2y + y));
+  const double bound =
+      6 * std::max(Length(p0.x - 2 * c1x + c2x, p0.y - 2 * c1y + c2y), Length(c1x - 2 * c2x + x, c1y - 2 * c2y + y));
   const int n = ChordCount(bound);
   std::vector<TVec> points;
   points.reserve(n);

@@ -88,8 +88,9 @@ int LineTo(const FT_Vector *to, void *user) {
   return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) { b.LineTo(to->x * k, to->y * k); });
 }
 int ConicTo(const FT_Vector *control, const FT_Vector *to, void *user) {
-  return TDecomposition::Guard(
-      user, [&](TGlyphContourBuilder &b, double k) { b.ConicTo(control->x * k, control->y * k, to->x * k, to->y * k); });
+  return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) {
+    b.ConicTo(control->x * k, control->y * k, to->x * k, to->y * k);
+  });
 }
 int CubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user) {
   return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) {
@@ -115,8 +116,7 @@ TPattern MakeRequest(FcConfig *config, const std::string &family, TFontStyles st
   FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
   FcPatternAddInteger(request.get(), FC_WEIGHT,
                       style.Contains(TFontStyle::fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(request.get(), FC_SLANT,
-                      style.Contains(TFontStyle::fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(request.get(), FC_SLANT, style.Contains(TFontStyle::fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(request.get(), FC_OUTLINE, FcTrue);
   FcConfigSubstitute(config, request.get(), FcMatchPattern);
   FcDefaultSubstitute(request.get());
@@ -309,7 +309,8 @@ TGlyphOutline TOutlineFont::Glyph(unsigned char code, double deviation) {
   if (FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE)
     for (TGlyphContour &contour : result.Contours)
       std::reverse(contour.begin(), contour.end());
-  result.FillRule = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? TGlyphFillRule::gfrEvenOdd : TGlyphFillRule::gfrNonZero;
+  result.FillRule =
+      (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? TGlyphFillRule::gfrEvenOdd : TGlyphFillRule::gfrNonZero;
   result.Advance = advance * designUnit;
   return result;
 }

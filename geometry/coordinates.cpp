@@ -1,10 +1,10 @@
 #include "geometry/coordinates.h"
 
-#include "geometry/vector_math.h"
 #include "components/binary_singles.h"
-#include "platform/exception.h"
 #include "components/filer.h"
 #include "components/properties.h"
+#include "geometry/vector_math.h"
+#include "platform/exception.h"
 
 #include <bit>
 #include <cassert>

@@ -11,9 +11,9 @@
 // given at construction; X, Y and Z are published but never stored on their own.
 #pragma once
 
+#include "components/enumeration.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
-#include "components/enumeration.h"
 
 #include <cstdint>
 

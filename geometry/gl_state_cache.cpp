@@ -9,10 +9,10 @@ using enum TRenderState;
 namespace {
 
 constexpr std::array<GLenum, EnumCount<TRenderState>()> kCapabilities = {
-    GL_ALPHA_TEST,   GL_AUTO_NORMAL,  GL_BLEND,        GL_COLOR_MATERIAL,   GL_CULL_FACE,
-    GL_DEPTH_TEST,   GL_DITHER,       GL_FOG,          GL_LIGHTING,         GL_LINE_SMOOTH,
-    GL_LINE_STIPPLE, GL_LOGIC_OP,     GL_NORMALIZE,    GL_POINT_SMOOTH,     GL_POLYGON_SMOOTH,
-    GL_POLYGON_STIPPLE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_TEXTURE_1D,    GL_TEXTURE_2D};
+    GL_ALPHA_TEST,      GL_AUTO_NORMAL,  GL_BLEND,        GL_COLOR_MATERIAL, GL_CULL_FACE,
+    GL_DEPTH_TEST,      GL_DITHER,       GL_FOG,          GL_LIGHTING,       GL_LINE_SMOOTH,
+    GL_LINE_STIPPLE,    GL_LOGIC_OP,     GL_NORMALIZE,    GL_POINT_SMOOTH,   GL_POLYGON_SMOOTH,
+    GL_POLYGON_STIPPLE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_TEXTURE_1D,     GL_TEXTURE_2D};
 
 struct TMaterialShadow {
   TVector4 Emission;
@@ -85,8 +85,7 @@ void SetPolygonModeCached(GLenum face, GLenum mode) {
       g_BackPolygonMode = mode;
     }
     break;
-  default:
-    break;
+  default: break;
   }
 }
 

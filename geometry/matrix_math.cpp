@@ -14,8 +14,7 @@ namespace {
 template <int Row, int Col> float Minor(const TMatrix4 &m) {
   constexpr int r0 = Row == 0 ? 1 : 0, r1 = Row <= 1 ? 2 : 1, r2 = Row <= 2 ? 3 : 2;
   constexpr int c0 = Col == 0 ? 1 : 0, c1 = Col <= 1 ? 2 : 1, c2 = Col <= 2 ? 3 : 2;
-  return Det3x3(m[r0][c0], m[r0][c1], m[r0][c2], m[r1][c0], m[r1][c1], m[r1][c2], m[r2][c0], m[r2][c1],
-                m[r2][c2]);
+  return Det3x3(m[r0][c0], m[r0][c1], m[r0][c2], m[r1][c0], m[r1][c1], m[r1][c2], m[r2][c0], m[r2][c1], m[r2][c2]);
 }
 
 } // namespace
@@ -42,8 +41,7 @@ void RotateAboutAxis4(TVector4 &v, const TVector3 &axis, float angle) {
 }
 
 float Determinant4(const TMatrix4 &m) {
-  return m[0][0] * Minor<0, 0>(m) - m[0][1] * Minor<0, 1>(m) + m[0][2] * Minor<0, 2>(m) -
-         m[0][3] * Minor<0, 3>(m);
+  return m[0][0] * Minor<0, 0>(m) - m[0][1] * Minor<0, 1>(m) + m[0][2] * Minor<0, 2>(m) - m[0][3] * Minor<0, 3>(m);
 }
 
 void ScaleMatrix4(TMatrix4 &m, float f) {
@@ -141,8 +139,8 @@ void Adjugate4(TMatrix4 &m) { m = AdjugateOf(m); }
 
 void InvertMatrix4(TMatrix4 &m) {
   const TMatrix4 adjugate = AdjugateOf(m);
-  const float d = m[0][0] * adjugate[0][0] + m[0][1] * adjugate[1][0] + m[0][2] * adjugate[2][0] +
-                  m[0][3] * adjugate[3][0];
+  const float d =
+      m[0][0] * adjugate[0][0] + m[0][1] * adjugate[1][0] + m[0][2] * adjugate[2][0] + m[0][3] * adjugate[3][0];
   // Written so that a not-a-number determinant also takes the identity branch.
   if (!(std::fabs(d) > MatrixEpsilon)) {
     m = Identity4;

@@ -1,11 +1,11 @@
 #include "geometry/nodes.h"
 
+#include "components/properties.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 
 #include <cassert>
 #include <cstdio>

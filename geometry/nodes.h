@@ -10,9 +10,9 @@
 // current rendering context.
 #pragma once
 
+#include "components/collection.h"
 #include "geometry/spline.h"
 #include "geometry/vector_types.h"
-#include "components/collection.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 #include <cmath>
 
 TCubicSpline::TCubicSpline(const float *x, const float *y, const float *z, const float *w, int32_t pointCount)
-    : m_Coefficients{MakeCoefficients(x, pointCount), MakeCoefficients(y, pointCount),
-                     MakeCoefficients(z, pointCount), MakeCoefficients(w, pointCount)},
+    : m_Coefficients{MakeCoefficients(x, pointCount), MakeCoefficients(y, pointCount), MakeCoefficients(z, pointCount),
+                     MakeCoefficients(w, pointCount)},
       m_PointCount(pointCount) {}
 
 TCubicSpline::TCoefficients TCubicSpline::MakeCoefficients(const float *v, int32_t n) {

@@ -90,9 +90,7 @@ inline TVector4 Cross4(const TVector4 &a, const TVector4 &b) {
 
 inline float Length2(float x, float y) { return std::sqrt(x * x + y * y); }
 inline float Length3(const TVector3 &v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-inline float Length4(const TVector4 &v) {
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-}
+inline float Length4(const TVector4 &v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); }
 
 // Multiplies by the reciprocal of the length without testing it: a zero vector becomes
 // not-a-number. Callers keep their vectors non-zero.

@@ -16,8 +16,8 @@
 //   public:
 //     using TXCollectionItem::TXCollectionItem;
 //     static std::string DisplayName() { return "My behaviour"; }
-//     static const TXCollectionItemClass &StaticItemClass() { return XCollectionItemClassOf<TMyBehaviour, TXCollectionItem>(); }
-//     const TXCollectionItemClass &ItemClass() const override { return StaticItemClass(); }
+//     static const TXCollectionItemClass &StaticItemClass() { return XCollectionItemClassOf<TMyBehaviour,
+//     TXCollectionItem>(); } const TXCollectionItemClass &ItemClass() const override { return StaticItemClass(); }
 //   };
 //
 // Optional class-level answers: static DisplayDescription() (defaults to DisplayName),

@@ -6,9 +6,9 @@
 // reports to no one.
 #pragma once
 
+#include "components/component.h"
 #include "materials/texture_settings.h"
 #include "opengl/entry_points.h"
-#include "components/component.h"
 
 #include <cstdint>
 #include <vector>

@@ -11,9 +11,9 @@
 // Red, Green, Blue and Alpha are published but never stored on their own.
 #pragma once
 
+#include "components/system_colors.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
-#include "components/system_colors.h"
 
 inline constexpr TVector4 ColorBlack{0, 0, 0, 1};
 inline constexpr TVector4 ColorGray20{0.2f, 0.2f, 0.2f, 1};

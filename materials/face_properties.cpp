@@ -1,7 +1,7 @@
 #include "materials/face_properties.h"
 
-#include "geometry/gl_state_cache.h"
 #include "components/properties.h"
+#include "geometry/gl_state_cache.h"
 
 #include <algorithm>
 

@@ -8,10 +8,10 @@
 // OpenGL call.
 #pragma once
 
+#include "components/enumeration.h"
 #include "geometry/update_able.h"
 #include "materials/color.h"
 #include "opengl/entry_points.h"
-#include "components/enumeration.h"
 
 #include <cstdint>
 

@@ -14,8 +14,7 @@ struct TImageDialogs {
   std::function<bool(std::string &fileName)> OpenPicture;
   // Shows caption, prompt and value in a one-line input box; returns the text in the box when
   // confirmed and value itself when cancelled.
-  std::function<std::string(const std::string &caption, const std::string &prompt, const std::string &value)>
-      InputBox;
+  std::function<std::string(const std::string &caption, const std::string &prompt, const std::string &value)> InputBox;
 };
 
 // The process-wide dialogs.

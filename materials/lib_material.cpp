@@ -1,5 +1,6 @@
 #include "materials/lib_material.h"
 
+#include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "geometry/matrix_math.h"
 #include "materials/lib_materials.h"
@@ -7,7 +8,6 @@
 #include "opengl/implementation_flags.h"
 #include "opengl/xopengl.h"
 #include "platform/file_path.h"
-#include "components/properties.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -125,8 +125,8 @@ void TGLLibMaterial::SetName(const std::string &name) {
   const std::vector<std::string> loop = entries->Texture2Loop(*this);
   if (!loop.empty()) {
     const std::string refused = std::exchange(m_Name, previous);
-    throw ELibMaterialCycle("Cannot rename \"" + previous + "\" to \"" + refused +
-                            "\": the second textures " + TGLLibMaterials::LoopText(loop) + " would never end");
+    throw ELibMaterialCycle("Cannot rename \"" + previous + "\" to \"" + refused + "\": the second textures " +
+                            TGLLibMaterials::LoopText(loop) + " would never end");
   }
 }
 
@@ -161,8 +161,8 @@ void TGLLibMaterial::SetTexture2Name(const std::string &name) {
     const std::vector<std::string> loop = entries->Texture2Loop(*this);
     m_Texture2Name = previous;
     if (!loop.empty())
-      throw ELibMaterialCycle("Cannot take \"" + name + "\" as the second texture of \"" + m_Name + "\": " +
-                              TGLLibMaterials::LoopText(loop) + " would never end");
+      throw ELibMaterialCycle("Cannot take \"" + name + "\" as the second texture of \"" + m_Name +
+                              "\": " + TGLLibMaterials::LoopText(loop) + " would never end");
   }
   if (m_Texture2) {
     m_Texture2->RemoveUser(*this);

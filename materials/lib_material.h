@@ -12,11 +12,11 @@
 // such a loop is refused with ELibMaterialCycle, and the entry keeps what it had.
 #pragma once
 
+#include "components/collection.h"
 #include "geometry/coordinates.h"
 #include "geometry/vector_types.h"
 #include "materials/material.h"
 #include "materials/material_library_link.h"
-#include "components/collection.h"
 #include "platform/exception.h"
 
 #include <string>

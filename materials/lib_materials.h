@@ -6,8 +6,8 @@
 // been read from a description.
 #pragma once
 
-#include "materials/lib_material.h"
 #include "components/collection.h"
+#include "materials/lib_material.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "materials/material.h"
 
+#include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 
 using enum TBlendingMode;
 using enum TMaterialOption;
@@ -142,9 +142,7 @@ void TGLMaterial::Apply(TRenderContextInfo &rci) {
   if (!rci.RenderStates.Contains(rsCullFace))
     m_BackProperties.Apply(GL_BACK);
   switch (m_BlendingMode) {
-  case bmOpaque:
-    DisableStateCached(rci.RenderStates, rsBlend);
-    break;
+  case bmOpaque: DisableStateCached(rci.RenderStates, rsBlend); break;
   case bmTransparency:
     EnableStateCached(rci.RenderStates, rsBlend);
     GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -153,8 +151,7 @@ void TGLMaterial::Apply(TRenderContextInfo &rci) {
     EnableStateCached(rci.RenderStates, rsBlend);
     GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     break;
-  default:
-    throw AssertionFailure("Assertion failure", kUnit, kUnknownBlendingModeLine);
+  default: throw AssertionFailure("Assertion failure", kUnit, kUnknownBlendingModeLine);
   }
   if (m_MaterialOptions.Contains(moIgnoreFog) && rci.RenderStates.Contains(rsFog)) {
     DisableStateCached(rci.RenderStates, rsFog);

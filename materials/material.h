@@ -10,12 +10,12 @@
 // it; both go through the state caches, so unchanged state costs no OpenGL call.
 #pragma once
 
+#include "components/enumeration.h"
+#include "components/set.h"
 #include "geometry/update_able.h"
 #include "materials/face_properties.h"
 #include "materials/material_library_link.h"
 #include "materials/texture.h"
-#include "components/enumeration.h"
-#include "components/set.h"
 #include "scene/render_context_info.h"
 
 #include <cstdint>

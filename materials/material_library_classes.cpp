@@ -1,6 +1,6 @@
 #include "materials/material_library_classes.h"
 
-#include "materials/material_library.h"
 #include "components/classregistry.h"
+#include "materials/material_library.h"
 
 void RegisterMaterialLibraryClasses() { RegisterClass<TGLMaterialLibrary>(); }

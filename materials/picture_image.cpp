@@ -1,10 +1,10 @@
 #include "materials/picture_image.h"
 
+#include "components/properties.h"
 #include "geometry/file_helpers.h"
 #include "materials/image_dialogs.h"
 #include "materials/stored_picture.h"
 #include "platform/file_path.h"
-#include "components/properties.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #include "materials/stored_picture.h"
 
-#include "pictures/bitmap.h"
 #include "components/filer.h"
+#include "pictures/bitmap.h"
 
 namespace {
 

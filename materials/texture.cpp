@@ -1,14 +1,14 @@
 #include "materials/texture.h"
 
+#include "components/classregistry.h"
+#include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "materials/bitmap32.h"
 #include "materials/picture_image.h"
 #include "opengl/implementation_flags.h"
 #include "opengl/rendering_context.h"
 #include "opengl/xopengl.h"
-#include "components/classregistry.h"
 #include "pictures/graphic.h"
-#include "components/properties.h"
 
 namespace {
 

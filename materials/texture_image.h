@@ -7,9 +7,9 @@
 // ReportChange, so the texture is uploaded again at its next use.
 #pragma once
 
+#include "components/properties.h"
 #include "geometry/update_able.h"
 #include "materials/texture_settings.h"
-#include "components/properties.h"
 
 #include <functional>
 #include <memory>

@@ -5,9 +5,9 @@
 // into what OpenGL is sent; TGLTexture (materials/texture.h) is their one user apart from tests.
 #pragma once
 
-#include "opengl/entry_points.h"
 #include "components/enumeration.h"
 #include "components/set.h"
+#include "opengl/entry_points.h"
 
 #include <cstdint>
 #include <functional>

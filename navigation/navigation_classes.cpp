@@ -1,6 +1,6 @@
 #include "navigation/navigation_classes.h"
 
-#include "navigation/navigator.h"
 #include "components/classregistry.h"
+#include "navigation/navigator.h"
 
 void RegisterNavigationClasses() { RegisterClass<TGLNavigator>(); }

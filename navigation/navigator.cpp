@@ -1,8 +1,8 @@
 #include "navigation/navigator.h"
 
+#include "components/properties.h"
 #include "geometry/angles.h"
 #include "geometry/vector_math.h"
-#include "components/properties.h"
 #include "scene/base_scene_object.h"
 
 TGLNavigator::TGLNavigator(TComponent *owner)

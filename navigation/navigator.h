@@ -6,8 +6,8 @@
 // rewrites only the object's Up and Direction, whose reports move the object.
 #pragma once
 
-#include "geometry/coordinates.h"
 #include "components/component.h"
+#include "geometry/coordinates.h"
 
 class TGLBaseSceneObject;
 

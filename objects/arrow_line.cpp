@@ -1,8 +1,8 @@
 #include "objects/arrow_line.h"
 
+#include "components/properties.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
-#include "components/properties.h"
 
 using enum TArrowLinePart;
 

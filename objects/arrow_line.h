@@ -31,8 +31,8 @@ struct TArrowLayout {
 TArrowLayout ArrowLayout(float height, TArrowHeadStackingStyle style, TArrowLineParts parts, float topHeadHeight,
                          float bottomHeadHeight);
 
-class TArrowLine
-    : public TCylinderPartSet<TArrowLinePart, TArrowLineParts{TArrowLinePart::alLine, TArrowLinePart::alTopArrow}.Bits()> {
+class TArrowLine : public TCylinderPartSet<TArrowLinePart,
+                                           TArrowLineParts{TArrowLinePart::alLine, TArrowLinePart::alTopArrow}.Bits()> {
 public:
   // BottomRadius starts at 0.1.
   explicit TArrowLine(TComponent *owner);

@@ -1,10 +1,10 @@
 #include "objects/cube.h"
 
-#include "opengl/entry_points.h"
-#include "opengl/xopengl.h"
 #include "components/binary_singles.h"
 #include "components/filer.h"
 #include "components/properties.h"
+#include "opengl/entry_points.h"
+#include "opengl/xopengl.h"
 
 #include <bit>
 #include <cmath>
@@ -25,11 +25,17 @@ std::vector<TCubeFace> CubeFaces(float width, float height, float depth, TCubePa
   // texture runs 0 to 1 once across it.
   const TCubeFace all[] = {
       {cpFront, {0, 0, n}, {{{{1, 1}, {w, h, d}}, {{0, 1}, {-w, h, d}}, {{0, 0}, {-w, -h, d}}, {{1, 0}, {w, -h, d}}}}},
-      {cpBack, {0, 0, -n}, {{{{0, 1}, {w, h, -d}}, {{0, 0}, {w, -h, -d}}, {{1, 0}, {-w, -h, -d}}, {{1, 1}, {-w, h, -d}}}}},
-      {cpLeft, {-n, 0, 0}, {{{{1, 1}, {-w, h, d}}, {{0, 1}, {-w, h, -d}}, {{0, 0}, {-w, -h, -d}}, {{1, 0}, {-w, -h, d}}}}},
+      {cpBack,
+       {0, 0, -n},
+       {{{{0, 1}, {w, h, -d}}, {{0, 0}, {w, -h, -d}}, {{1, 0}, {-w, -h, -d}}, {{1, 1}, {-w, h, -d}}}}},
+      {cpLeft,
+       {-n, 0, 0},
+       {{{{1, 1}, {-w, h, d}}, {{0, 1}, {-w, h, -d}}, {{0, 0}, {-w, -h, -d}}, {{1, 0}, {-w, -h, d}}}}},
       {cpRight, {n, 0, 0}, {{{{0, 1}, {w, h, d}}, {{0, 0}, {w, -h, d}}, {{1, 0}, {w, -h, -d}}, {{1, 1}, {w, h, -d}}}}},
       {cpTop, {0, n, 0}, {{{{0, 1}, {-w, h, -d}}, {{0, 0}, {-w, h, d}}, {{1, 0}, {w, h, d}}, {{1, 1}, {w, h, -d}}}}},
-      {cpBottom, {0, -n, 0}, {{{{0, 0}, {-w, -h, -d}}, {{1, 0}, {w, -h, -d}}, {{1, 1}, {w, -h, d}}, {{0, 1}, {-w, -h, d}}}}},
+      {cpBottom,
+       {0, -n, 0},
+       {{{{0, 0}, {-w, -h, -d}}, {{1, 0}, {w, -h, -d}}, {{1, 1}, {w, -h, d}}, {{0, 1}, {-w, -h, d}}}}},
   };
   std::vector<TCubeFace> faces;
   for (const TCubeFace &face : all)

@@ -6,9 +6,9 @@
 // dimensions travel in descriptions together as the binary value "CubeSize".
 #pragma once
 
+#include "components/set.h"
 #include "geometry/vector_types.h"
 #include "objects/normal_direction.h"
-#include "components/set.h"
 #include "scene/stage_object.h"
 
 #include <array>
@@ -16,7 +16,9 @@
 #include <vector>
 
 enum class TCubePart : std::uint8_t { cpTop, cpBottom, cpFront, cpBack, cpLeft, cpRight };
-constexpr auto EnumNames(TCubePart) { return MakeEnumNames("cpTop", "cpBottom", "cpFront", "cpBack", "cpLeft", "cpRight"); }
+constexpr auto EnumNames(TCubePart) {
+  return MakeEnumNames("cpTop", "cpBottom", "cpFront", "cpBack", "cpLeft", "cpRight");
+}
 using TCubeParts = TSet<TCubePart>;
 
 struct TCubeCorner {

@@ -1,8 +1,8 @@
 #include "objects/cylinders.h"
 
+#include "components/properties.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
-#include "components/properties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +79,6 @@ void TCone::EmitGeometry(TRenderContextInfo &) {
   }
   GL.glPopMatrix();
 }
-
 
 // ---- TCylinder ----------------------------------------------------------------------------
 

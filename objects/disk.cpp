@@ -1,8 +1,8 @@
 #include "objects/disk.h"
 
+#include "components/properties.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
-#include "components/properties.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "objects/drawing_classes.h"
 
+#include "components/classregistry.h"
 #include "objects/lines.h"
 #include "objects/polygon.h"
-#include "components/classregistry.h"
 
 void RegisterDrawingClasses() {
   RegisterClass<TLines>();

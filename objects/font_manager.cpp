@@ -1,10 +1,10 @@
 #include "objects/font_manager.h"
 
+#include "fonts/outline_font.h"
 #include "objects/glyph_lists.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
 #include "platform/exception.h"
-#include "fonts/outline_font.h"
 
 #include <algorithm>
 
@@ -54,8 +54,8 @@ TFontEntry *TFontManager::FindByKey(const std::string &fontName, TFontStyles sty
                                     float allowedDeviation, std::int32_t firstChar, std::int32_t lastChar) {
   for (const auto &entry : m_Entries)
     if (SameNameIgnoringAsciiCase(entry->FontName, fontName) && entry->Styles == styles &&
-        entry->Extrusion == extrusion && entry->AllowedDeviation == allowedDeviation &&
-        entry->FirstChar == firstChar && entry->LastChar == lastChar)
+        entry->Extrusion == extrusion && entry->AllowedDeviation == allowedDeviation && entry->FirstChar == firstChar &&
+        entry->LastChar == lastChar)
       return entry.get();
   return nullptr;
 }
@@ -84,8 +84,8 @@ std::int32_t TFontManager::AcquireGlyphLists(const std::string &fontName, TFontS
 }
 
 void TFontManager::ReleaseGlyphLists(std::int32_t listBase) {
-  auto it = std::find_if(m_Entries.begin(), m_Entries.end(),
-                         [&](const auto &entry) { return entry->ListBase == listBase; });
+  auto it =
+      std::find_if(m_Entries.begin(), m_Entries.end(), [&](const auto &entry) { return entry->ListBase == listBase; });
   if (it == m_Entries.end() || listBase == 0)
     return;
   if (--(*it)->RefCount > 0)

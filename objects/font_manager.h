@@ -34,8 +34,8 @@ struct TFontEntry {
 class TGlyphListService {
 public:
   virtual ~TGlyphListService() = default;
-  virtual bool GenerateLists(const std::string &fontName, TFontStyles styles, int first, int count,
-                             unsigned listBase, float deviation, float extrusion) = 0;
+  virtual bool GenerateLists(const std::string &fontName, TFontStyles styles, int first, int count, unsigned listBase,
+                             float deviation, float extrusion) = 0;
 };
 
 class TFontManager {

@@ -1,10 +1,10 @@
 #include "objects/frustum.h"
 
-#include "objects/shape_value.h"
-#include "opengl/xopengl.h"
 #include "components/binary_singles.h"
 #include "components/filer.h"
 #include "components/properties.h"
+#include "objects/shape_value.h"
+#include "opengl/xopengl.h"
 
 #include <bit>
 #include <cmath>

@@ -3,9 +3,9 @@
 // "FrustrumSize". Compiled into the node's display list.
 #pragma once
 
+#include "components/set.h"
 #include "objects/normal_direction.h"
 #include "objects/primitive_vertex.h"
-#include "components/set.h"
 #include "scene/stage_object.h"
 
 #include <array>

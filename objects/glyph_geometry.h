@@ -7,8 +7,8 @@
 // its vertices and refers to nothing.
 #pragma once
 
-#include "geometry/vector_types.h"
 #include "fonts/glyph_outline.h"
+#include "geometry/vector_types.h"
 
 #include <vector>
 

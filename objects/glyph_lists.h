@@ -6,10 +6,10 @@
 // the caller reserves the lists and deletes them.
 #pragma once
 
+#include "fonts/outline_font.h"
 #include "objects/glyph_geometry.h"
 #include "objects/glyph_tessellator.h"
 #include "opengl/entry_points.h"
-#include "fonts/outline_font.h"
 
 #include <optional>
 

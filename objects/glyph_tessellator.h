@@ -4,9 +4,9 @@
 // and needs the GLU library loaded (opengl/opengl12.h), not a current rendering context.
 #pragma once
 
+#include "fonts/glyph_outline.h"
 #include "geometry/vector_types.h"
 #include "opengl/entry_points.h"
-#include "fonts/glyph_outline.h"
 
 #include <optional>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "objects/line_base.h"
 
-#include "opengl/entry_points.h"
 #include "components/properties.h"
+#include "opengl/entry_points.h"
 
 TLineBase::TLineBase(TComponent *owner) : TGLImmaterialSceneObject(owner), m_LineColor(this) {
   m_LineColor.InitializeColor(ColorWhite);

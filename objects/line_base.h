@@ -3,8 +3,8 @@
 // list; every setter that changes a value marks the structure changed.
 #pragma once
 
-#include "materials/color.h"
 #include "components/enumeration.h"
+#include "materials/color.h"
 #include "scene/stage_object.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "objects/lines.h"
 
+#include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "geometry/vector_math.h"
 #include "objects/dodecahedron.h"
 #include "objects/dummy_cube.h"
 #include "opengl/entry_points.h"
-#include "components/properties.h"
 
 #include <memory>
 
@@ -27,10 +27,10 @@ std::vector<TLineVertex> LineStripVertices(const TGLLinesNodes &nodes, int divis
     vertices.reserve(static_cast<std::size_t>(last) + 1);
     for (int a = 0; a <= last; ++a) {
       const int i = a / division;
-      const TVector4 color = i < n - 1 ? Lerp4(nodes.Items(i).Color().ColorVector(),
-                                               nodes.Items(i + 1).Color().ColorVector(),
-                                               static_cast<float>(a % division) * step)
-                                       : nodes.Items(n - 1).Color().ColorVector();
+      const TVector4 color = i < n - 1
+                                 ? Lerp4(nodes.Items(i).Color().ColorVector(), nodes.Items(i + 1).Color().ColorVector(),
+                                         static_cast<float>(a % division) * step)
+                                 : nodes.Items(n - 1).Color().ColorVector();
       vertices.push_back({spline->EvaluateVector3(static_cast<float>(a) * step), color});
     }
   } else {
@@ -43,8 +43,7 @@ std::vector<TLineVertex> LineStripVertices(const TGLLinesNodes &nodes, int divis
   return vertices;
 }
 
-TLines::TLines(TComponent *owner)
-    : TLineBase(owner), m_Nodes(this), m_NodeColor(this), m_PreviousNodeColor(ColorBlue) {
+TLines::TLines(TComponent *owner) : TLineBase(owner), m_Nodes(this), m_NodeColor(this), m_PreviousNodeColor(ColorBlue) {
   m_NodeColor.InitializeColor(ColorBlue);
   m_NodeColor.OnChange = [this](TPersistent *) { NodeColorChanged(); };
 }
@@ -160,12 +159,8 @@ void TLines::DrawNodeMarker(const TGLLinesNode &node) const {
   GL.glPushMatrix();
   GL.glTranslatef(node.X(), node.Y(), node.Z());
   switch (m_NodesAspect) {
-  case TLineNodesAspect::lnaAxes:
-    DrawAxisLines(0xCCCC, m_NodeSize * 0.5f);
-    break;
-  case TLineNodesAspect::lnaCube:
-    DrawWireCube(false, color[0], color[1], color[2], m_NodeSize);
-    break;
+  case TLineNodesAspect::lnaAxes: DrawAxisLines(0xCCCC, m_NodeSize * 0.5f); break;
+  case TLineNodesAspect::lnaCube: DrawWireCube(false, color[0], color[1], color[2], m_NodeSize); break;
   case TLineNodesAspect::lnaDodecahedron:
     SetMaterialColorsCached(GL_FRONT, {0, 0, 0, 1}, {0.2f, 0.2f, 0.2f, 1}, color, {0, 0, 0, 1}, 0);
     if (m_NodeSize != 1.0f) {
@@ -177,8 +172,7 @@ void TLines::DrawNodeMarker(const TGLLinesNode &node) const {
       DrawDodecahedron();
     }
     break;
-  case TLineNodesAspect::lnaInvisible:
-    break;
+  case TLineNodesAspect::lnaInvisible: break;
   }
   GL.glPopMatrix();
 }

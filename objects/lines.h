@@ -6,9 +6,9 @@
 // change of NodeColor carries over to every node that still has the previous node colour.
 #pragma once
 
+#include "components/set.h"
 #include "objects/line_base.h"
 #include "objects/lines_nodes.h"
-#include "components/set.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "objects/lines_nodes.h"
 
-#include "objects/lines.h"
 #include "components/properties.h"
+#include "objects/lines.h"
 
 TGLLinesNode::TGLLinesNode(TCollection *collection) : TGLNode(collection), m_Color(this) {
   if (TLines *lines = Lines())
@@ -12,7 +12,9 @@ TGLLinesNode::TGLLinesNode(TCollection *collection) : TGLNode(collection), m_Col
   };
 }
 
-TLines *TGLLinesNode::Lines() const { return Collection() ? dynamic_cast<TLines *>(Collection()->GetOwner()) : nullptr; }
+TLines *TGLLinesNode::Lines() const {
+  return Collection() ? dynamic_cast<TLines *>(Collection()->GetOwner()) : nullptr;
+}
 
 void TGLLinesNode::Assign(const TPersistent *source) {
   if (const auto *other = dynamic_cast<const TGLLinesNode *>(source))

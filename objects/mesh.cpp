@@ -1,9 +1,9 @@
 #include "objects/mesh.h"
 
+#include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 
 using enum TVertexMode;
 
@@ -13,18 +13,12 @@ constexpr const char *Unit = "GLMesh";
 
 GLenum PrimitiveOf(TMeshMode mode) {
   switch (mode) {
-  case TMeshMode::mmTriangleStrip:
-    return GL_TRIANGLE_STRIP;
-  case TMeshMode::mmTriangleFan:
-    return GL_TRIANGLE_FAN;
-  case TMeshMode::mmTriangles:
-    return GL_TRIANGLES;
-  case TMeshMode::mmQuadStrip:
-    return GL_QUAD_STRIP;
-  case TMeshMode::mmQuads:
-    return GL_QUADS;
-  case TMeshMode::mmPolygon:
-    return GL_POLYGON;
+  case TMeshMode::mmTriangleStrip: return GL_TRIANGLE_STRIP;
+  case TMeshMode::mmTriangleFan: return GL_TRIANGLE_FAN;
+  case TMeshMode::mmTriangles: return GL_TRIANGLES;
+  case TMeshMode::mmQuadStrip: return GL_QUAD_STRIP;
+  case TMeshMode::mmQuads: return GL_QUADS;
+  case TMeshMode::mmPolygon: return GL_POLYGON;
   }
   return GL_TRIANGLE_STRIP;
 }
@@ -34,16 +28,12 @@ GLenum PrimitiveOf(TMeshMode mode) {
 // triangle, so only whole primitives are sent.
 GLsizei CompleteVertexCount(TMeshMode mode, GLsizei count) {
   switch (mode) {
-  case TMeshMode::mmTriangles:
-    return count - count % 3;
-  case TMeshMode::mmQuads:
-    return count - count % 4;
-  case TMeshMode::mmQuadStrip:
-    return count < 4 ? 0 : count - count % 2;
+  case TMeshMode::mmTriangles: return count - count % 3;
+  case TMeshMode::mmQuads: return count - count % 4;
+  case TMeshMode::mmQuadStrip: return count < 4 ? 0 : count - count % 2;
   case TMeshMode::mmTriangleStrip:
   case TMeshMode::mmTriangleFan:
-  case TMeshMode::mmPolygon:
-    return count < 3 ? 0 : count;
+  case TMeshMode::mmPolygon: return count < 3 ? 0 : count;
   }
   return 0;
 }
@@ -118,21 +108,12 @@ void TMesh::EmitGeometry(TRenderContextInfo &rci) {
   GL.glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   GL.glFrontFace(GL_CCW);
   switch (m_VertexMode) {
-  case vmV:
-    GL.glInterleavedArrays(GL_V3F, sizeof(TVertexData), m_Vertices.PositionStart());
-    break;
-  case vmVN:
-    GL.glInterleavedArrays(GL_N3F_V3F, sizeof(TVertexData), m_Vertices.NormalStart());
-    break;
-  case vmVNC:
-    GL.glInterleavedArrays(GL_C4F_N3F_V3F, sizeof(TVertexData), m_Vertices.ColorStart());
-    break;
+  case vmV: GL.glInterleavedArrays(GL_V3F, sizeof(TVertexData), m_Vertices.PositionStart()); break;
+  case vmVN: GL.glInterleavedArrays(GL_N3F_V3F, sizeof(TVertexData), m_Vertices.NormalStart()); break;
+  case vmVNC: GL.glInterleavedArrays(GL_C4F_N3F_V3F, sizeof(TVertexData), m_Vertices.ColorStart()); break;
   case vmVNCT:
-  case vmVNT:
-    GL.glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, m_Vertices.VertexArray());
-    break;
-  case vmVT:
-    break;
+  case vmVNT: GL.glInterleavedArrays(GL_T2F_C4F_N3F_V3F, 0, m_Vertices.VertexArray()); break;
+  case vmVT: break;
   }
   if (m_VertexMode == vmVNC || m_VertexMode == vmVNCT) {
     GL.glEnable(GL_COLOR_MATERIAL);

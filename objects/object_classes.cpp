@@ -1,10 +1,10 @@
 #include "objects/object_classes.h"
 
+#include "components/classregistry.h"
 #include "objects/drawing_classes.h"
 #include "objects/primitive_classes.h"
 #include "objects/solid_classes.h"
 #include "objects/space_text.h"
-#include "components/classregistry.h"
 
 void RegisterObjectClasses() {
   RegisterClass<TSpaceText>();

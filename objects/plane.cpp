@@ -1,8 +1,8 @@
 #include "objects/plane.h"
 
+#include "components/properties.h"
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
-#include "components/properties.h"
 
 #include <cmath>
 

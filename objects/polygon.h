@@ -3,9 +3,9 @@
 // coordinates are the vertices' x and y.
 #pragma once
 
-#include "objects/polygon_base.h"
 #include "components/enumeration.h"
 #include "components/set.h"
+#include "objects/polygon_base.h"
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #include "objects/primitive_classes.h"
 
+#include "components/classregistry.h"
 #include "objects/arrow_line.h"
 #include "objects/cylinders.h"
 #include "objects/disk.h"
@@ -11,7 +12,6 @@
 #include "objects/sprite.h"
 #include "objects/teapot.h"
 #include "objects/torus.h"
-#include "components/classregistry.h"
 
 void RegisterPrimitiveClasses() {
   RegisterClass<TSphere>();

@@ -1,8 +1,8 @@
 #include "objects/quadric_object.h"
 
+#include "components/properties.h"
 #include "objects/shape_value.h"
 #include "opengl/entry_points.h"
-#include "components/properties.h"
 
 TGLUQuadric::TGLUQuadric() : m_Handle(GL.gluNewQuadric()) {}
 

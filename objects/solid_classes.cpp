@@ -1,8 +1,8 @@
 #include "objects/solid_classes.h"
 
+#include "components/classregistry.h"
 #include "objects/cube.h"
 #include "objects/mesh.h"
-#include "components/classregistry.h"
 
 void RegisterSolidClasses() {
   RegisterClass<TCube>();

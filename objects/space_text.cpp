@@ -1,9 +1,9 @@
 #include "objects/space_text.h"
 
+#include "components/properties.h"
 #include "objects/font_manager.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 
 void CharacterRangeCodes(TSpaceTextCharRange range, std::int32_t &first, std::int32_t &last) {
   switch (range) {
@@ -15,8 +15,7 @@ void CharacterRangeCodes(TSpaceTextCharRange range, std::int32_t &first, std::in
     first = 48;
     last = 57;
     return;
-  case TSpaceTextCharRange::stcrAll:
-    break;
+  case TSpaceTextCharRange::stcrAll: break;
   }
   first = 0;
   last = 255;
@@ -100,8 +99,8 @@ void TSpaceText::PrepareGlyphs() {
     ReleaseGlyphs();
     std::int32_t first = 0, last = 0;
     CharacterRangeCodes(m_CharacterRange, first, last);
-    m_ListBase = SharedFontManager().AcquireGlyphLists(m_Font.Name(), m_Font.Style(), m_Extrusion,
-                                                       m_AllowedDeviation, first, last);
+    m_ListBase = SharedFontManager().AcquireGlyphLists(m_Font.Name(), m_Font.Style(), m_Extrusion, m_AllowedDeviation,
+                                                       first, last);
     m_GlyphsChanged = false;
   }
 }

@@ -1,10 +1,10 @@
 #include "objects/sphere.h"
 
+#include "components/properties.h"
 #include "geometry/angles.h"
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,8 @@ std::vector<TSurfaceVertex> CapFan(TCapType cap, double limit, double first, dou
                                    float k) {
   std::vector<TSurfaceVertex> fan;
   fan.reserve(static_cast<std::size_t>(std::max(slices + 2, 0)));
-  const TVector3 centre = cap == TCapType::ctCenter ? TVector3{0, 0, 0}
-                                                    : TVector3{0, static_cast<float>(std::sin(limit)), 0};
+  const TVector3 centre =
+      cap == TCapType::ctCenter ? TVector3{0, 0, 0} : TVector3{0, static_cast<float>(std::sin(limit)), 0};
   fan.push_back({centre, {0, pole * k, 0}, {0.5f, 0.5f}});
   for (int i = 0; i <= slices; ++i) {
     const double phi = first + i * step;
@@ -40,7 +40,8 @@ std::vector<TSurfaceVertex> CapFan(TCapType cap, double limit, double first, dou
       normal = {-along * v[0], pole - along * v[1], -along * v[2]};
       normal = Scaled(normal, k);
     }
-    fan.push_back({v, normal, {static_cast<float>(0.5 + std::sin(phi) / 2), static_cast<float>(0.5 + std::cos(phi) / 2)}});
+    fan.push_back(
+        {v, normal, {static_cast<float>(0.5 + std::sin(phi) / 2), static_cast<float>(0.5 + std::cos(phi) / 2)}});
   }
   return fan;
 }

@@ -1,10 +1,10 @@
 #include "objects/sprite.h"
 
+#include "components/properties.h"
 #include "geometry/angles.h"
 #include "geometry/gl_state_cache.h"
 #include "objects/shape_value.h"
 #include "opengl/xopengl.h"
-#include "components/properties.h"
 
 #include <cmath>
 
@@ -18,15 +18,17 @@ TVector3 Mix(float a, const TVector3 &p, float b, const TVector3 &q) {
 
 std::array<TTexturedVertex, 4> SpriteCorners(const TVector3 &r, const TVector3 &u, float rotation) {
   if (rotation == 0)
-    return {{{Mix(1, r, 1, u), {1, 1}}, {Mix(-1, r, 1, u), {0, 1}}, {Mix(-1, r, -1, u), {0, 0}},
+    return {{{Mix(1, r, 1, u), {1, 1}},
+             {Mix(-1, r, 1, u), {0, 1}},
+             {Mix(-1, r, -1, u), {0, 0}},
              {Mix(1, r, -1, u), {1, 0}}}};
   const float a = rotation * RadiansPerDegree;
   const float c = std::cos(a);
   const float s = std::sin(a);
   const TVector3 d = Mix(1, r, 1, u);
   const TVector3 e = Mix(-1, r, 1, u);
-  return {{{Mix(c, d, s, e), {1, 1}}, {Mix(-s, d, c, e), {0, 1}}, {Mix(-c, d, -s, e), {0, 0}},
-           {Mix(s, d, -c, e), {1, 0}}}};
+  return {
+      {{Mix(c, d, s, e), {1, 1}}, {Mix(-s, d, c, e), {0, 1}}, {Mix(-c, d, -s, e), {0, 0}}, {Mix(s, d, -c, e), {1, 0}}}};
 }
 
 TSprite::TSprite(TComponent *owner) : TGLStageObject(owner) { SetDrawFlags(TDrawFlags{TDrawFlag::dfImmediate}); }

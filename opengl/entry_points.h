@@ -35,7 +35,7 @@ enum class TGLEntryIndex : int {
 #define TF_GL_INDEX(source, name, type, kinds) name,
   TF_GL_ENTRY_POINTS(TF_GL_INDEX)
 #undef TF_GL_INDEX
-  Count
+      Count
 };
 
 // A header-only object: the window-system code under platform/ calls through it as well, and the

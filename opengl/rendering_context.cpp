@@ -15,10 +15,9 @@ constexpr const char *Unit = "OpenGL12";
 
 } // namespace
 
-TPixelFormatDescriptor RenderingContextDescriptor(int objectType, TContextCreateOptions options,
-                                                  std::int32_t colorBits, std::int32_t stencilBits,
-                                                  std::int32_t accumBits, std::int32_t auxBuffers,
-                                                  std::int32_t layer) {
+TPixelFormatDescriptor RenderingContextDescriptor(int objectType, TContextCreateOptions options, std::int32_t colorBits,
+                                                  std::int32_t stencilBits, std::int32_t accumBits,
+                                                  std::int32_t auxBuffers, std::int32_t layer) {
   using enum TContextCreateOption;
   TPixelFormatDescriptor descriptor{};
   descriptor.nSize = sizeof(TPixelFormatDescriptor);
@@ -43,9 +42,8 @@ TPixelFormatDescriptor RenderingContextDescriptor(int objectType, TContextCreate
   return descriptor;
 }
 
-HGLRC MakeRenderingContext(HDC dc, TContextCreateOptions options, std::int32_t colorBits,
-                           std::int32_t stencilBits, std::int32_t accumBits, std::int32_t auxBuffers,
-                           std::int32_t layer) {
+HGLRC MakeRenderingContext(HDC dc, TContextCreateOptions options, std::int32_t colorBits, std::int32_t stencilBits,
+                           std::int32_t accumBits, std::int32_t auxBuffers, std::int32_t layer) {
   const int objectType = GetObjectType(dc);
   if (objectType == 0)
     throw LastGLPlatformError();
@@ -68,8 +66,8 @@ HGLRC MakeRenderingContext(HDC dc, TContextCreateOptions options, std::int32_t c
 }
 
 void *ChooseVisualForRenderingContext(_XDisplay *display, int screen, TContextCreateOptions options,
-                                      std::int32_t colorBits, std::int32_t stencilBits,
-                                      std::int32_t accumBits, std::int32_t auxBuffers) {
+                                      std::int32_t colorBits, std::int32_t stencilBits, std::int32_t accumBits,
+                                      std::int32_t auxBuffers) {
   if (!EnsureOpenGLLoaded())
     return nullptr;
   const TPixelFormatDescriptor descriptor =

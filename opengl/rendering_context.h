@@ -11,10 +11,10 @@
 // EMakeCurrentFaileException, Exception or the platform's OS error.
 #pragma once
 
+#include "components/set.h"
 #include "platform/device_context.h"
 #include "platform/exception.h"
 #include "platform/pixel_format.h"
-#include "components/set.h"
 
 #include <cstdint>
 
@@ -30,23 +30,21 @@ public:
 
 // The descriptor MakeRenderingContext asks for on a device context of this object type:
 // RGBA, depth 32 whatever the caller wants, PFD_DRAW_TO_BITMAP for memory and metafile types.
-TPixelFormatDescriptor RenderingContextDescriptor(int objectType, TContextCreateOptions options,
-                                                  std::int32_t colorBits, std::int32_t stencilBits,
-                                                  std::int32_t accumBits, std::int32_t auxBuffers,
-                                                  std::int32_t layer);
+TPixelFormatDescriptor RenderingContextDescriptor(int objectType, TContextCreateOptions options, std::int32_t colorBits,
+                                                  std::int32_t stencilBits, std::int32_t accumBits,
+                                                  std::int32_t auxBuffers, std::int32_t layer);
 
 // Chooses and sets the pixel format on dc and creates a context for it; never returns 0.
 // Resets this thread's FlagsPixelFormat so that the next activation reads the flags again.
-HGLRC MakeRenderingContext(HDC dc, TContextCreateOptions options, std::int32_t colorBits,
-                           std::int32_t stencilBits, std::int32_t accumBits, std::int32_t auxBuffers,
-                           std::int32_t layer);
+HGLRC MakeRenderingContext(HDC dc, TContextCreateOptions options, std::int32_t colorBits, std::int32_t stencilBits,
+                           std::int32_t accumBits, std::int32_t auxBuffers, std::int32_t layer);
 
 // The X visual (XVisualInfo *) a window needs so that MakeRenderingContext can later create the
 // context it asks for with the same arguments; loads the libraries first. nullptr when none fits.
 // Free the result with FreeVisualInfo (platform/pixel_format.h).
 void *ChooseVisualForRenderingContext(_XDisplay *display, int screen, TContextCreateOptions options,
-                                      std::int32_t colorBits, std::int32_t stencilBits,
-                                      std::int32_t accumBits, std::int32_t auxBuffers);
+                                      std::int32_t colorBits, std::int32_t stencilBits, std::int32_t accumBits,
+                                      std::int32_t auxBuffers);
 
 void ActivateRenderingContext(HDC dc, HGLRC rc);
 void DeactivateRenderingContext();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/file_path.h"
 #include "pictures/picture_codec.h"
+#include "platform/file_path.h"
 
 namespace {
 

@@ -188,9 +188,7 @@ private:
       }
       return;
     }
-    case 24:
-      out[0] = row[x * 3 + 2], out[1] = row[x * 3 + 1], out[2] = row[x * 3];
-      return;
+    case 24: out[0] = row[x * 3 + 2], out[1] = row[x * 3 + 1], out[2] = row[x * 3]; return;
     case 32: {
       const uint8_t *pixel = row + x * 4;
       if (m_HasMasks) {

@@ -27,16 +27,11 @@ std::optional<TGraphicFormat> GraphicFormatFromFileName(const std::string &fileN
 
 const char *GraphicFormatName(TGraphicFormat format) {
   switch (format) {
-  case TGraphicFormat::gfBmp:
-    return "BMP";
-  case TGraphicFormat::gfPng:
-    return "PNG";
-  case TGraphicFormat::gfJpeg:
-    return "JPEG";
-  case TGraphicFormat::gfTga:
-    return "TGA";
-  case TGraphicFormat::gfGif:
-    return "GIF";
+  case TGraphicFormat::gfBmp: return "BMP";
+  case TGraphicFormat::gfPng: return "PNG";
+  case TGraphicFormat::gfJpeg: return "JPEG";
+  case TGraphicFormat::gfTga: return "TGA";
+  case TGraphicFormat::gfGif: return "GIF";
   }
   return "?";
 }

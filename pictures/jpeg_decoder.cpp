@@ -57,8 +57,7 @@ void OnMessage(j_common_ptr info, int level) {
   case JWRN_BOGUS_ICC:       // colour profiles are not read
   case JWRN_EXTRANEOUS_DATA: // bytes between a scan and the next marker, skipped
     return;
-  default:
-    Abort(info);
+  default: Abort(info);
   }
 }
 

@@ -2,9 +2,7 @@
 
 #include "platform/file_path.h"
 
-void TPicture::SetGraphic(const TGraphic *graphic) {
-  Hold(graphic ? graphic->Clone() : nullptr);
-}
+void TPicture::SetGraphic(const TGraphic *graphic) { Hold(graphic ? graphic->Clone() : nullptr); }
 
 TBitmap &TPicture::Bitmap() {
   if (auto *bitmap = dynamic_cast<TBitmap *>(m_Graphic.get()))

@@ -1,6 +1,5 @@
 #include "pictures/picture_codec.h"
 
-
 // Writing goes through stb_image_write, compiled here privately without stdio: the pixels
 // it encodes are our own, never a file's.
 #define STB_IMAGE_WRITE_STATIC
@@ -50,8 +49,7 @@ void AppendBytes(void *context, void *data, int size) {
 
 } // namespace
 
-TDecodedPicture DecodePicture(const uint8_t *data, size_t size, TGraphicFormat format,
-                              const std::string &fileName) {
+TDecodedPicture DecodePicture(const uint8_t *data, size_t size, TGraphicFormat format, const std::string &fileName) {
   if (size == 0)
     FailPicture(fileName, "the file is empty");
   if (size > MaxPictureFileSize)
@@ -60,16 +58,11 @@ TDecodedPicture DecodePicture(const uint8_t *data, size_t size, TGraphicFormat f
   try {
     using enum TGraphicFormat;
     switch (format) {
-    case gfBmp:
-      return DecodeBmp(file, fileName);
-    case gfTga:
-      return DecodeTga(file, fileName);
-    case gfPng:
-      return DecodePng(file, fileName);
-    case gfJpeg:
-      return DecodeJpeg(file, fileName);
-    case gfGif:
-      return DecodeGif(file, fileName);
+    case gfBmp: return DecodeBmp(file, fileName);
+    case gfTga: return DecodeTga(file, fileName);
+    case gfPng: return DecodePng(file, fileName);
+    case gfJpeg: return DecodeJpeg(file, fileName);
+    case gfGif: return DecodeGif(file, fileName);
     }
   } catch (const std::bad_alloc &) {
     FailPicture(fileName, "there is not enough memory to read it");
@@ -77,26 +70,19 @@ TDecodedPicture DecodePicture(const uint8_t *data, size_t size, TGraphicFormat f
   FailPicture(fileName, "unknown picture format");
 }
 
-std::vector<uint8_t> EncodePicture(const uint8_t *pixels, int width, int height, int channels,
-                                   TGraphicFormat format, const std::string &fileName) {
+std::vector<uint8_t> EncodePicture(const uint8_t *pixels, int width, int height, int channels, TGraphicFormat format,
+                                   const std::string &fileName) {
   std::vector<uint8_t> bytes;
   int written = 0;
   using enum TGraphicFormat;
   switch (format) {
-  case gfBmp:
-    written = stbi_write_bmp_to_func(AppendBytes, &bytes, width, height, channels, pixels);
-    break;
+  case gfBmp: written = stbi_write_bmp_to_func(AppendBytes, &bytes, width, height, channels, pixels); break;
   case gfPng:
     written = stbi_write_png_to_func(AppendBytes, &bytes, width, height, channels, pixels, width * channels);
     break;
-  case gfJpeg:
-    written = stbi_write_jpg_to_func(AppendBytes, &bytes, width, height, channels, pixels, 95);
-    break;
-  case gfTga:
-    written = stbi_write_tga_to_func(AppendBytes, &bytes, width, height, channels, pixels);
-    break;
-  case gfGif:
-    throw EInvalidGraphic("Cannot save picture \"" + fileName + "\": GIF files cannot be written");
+  case gfJpeg: written = stbi_write_jpg_to_func(AppendBytes, &bytes, width, height, channels, pixels, 95); break;
+  case gfTga: written = stbi_write_tga_to_func(AppendBytes, &bytes, width, height, channels, pixels); break;
+  case gfGif: throw EInvalidGraphic("Cannot save picture \"" + fileName + "\": GIF files cannot be written");
   }
   if (!written)
     throw EInvalidGraphic("Cannot save picture \"" + fileName + "\": the " + GraphicFormatName(format) +

@@ -32,10 +32,9 @@ struct TDecodedPicture {
 
 // fileName is used in messages only. Pictures that carry an alpha channel come back with 4
 // channels, all others with 3.
-TDecodedPicture DecodePicture(const uint8_t *data, size_t size, TGraphicFormat format,
-                              const std::string &fileName);
+TDecodedPicture DecodePicture(const uint8_t *data, size_t size, TGraphicFormat format, const std::string &fileName);
 
 // pixels as in TDecodedPicture. JPEG is written at quality 95 without its alpha channel; GIF
 // cannot be written.
-std::vector<uint8_t> EncodePicture(const uint8_t *pixels, int width, int height, int channels,
-                                   TGraphicFormat format, const std::string &fileName);
+std::vector<uint8_t> EncodePicture(const uint8_t *pixels, int width, int height, int channels, TGraphicFormat format,
+                                   const std::string &fileName);

@@ -113,8 +113,8 @@ class TPngReader {
 public:
   TPngReader(std::span<const uint8_t> file, const std::string &fileName) : m_FileName(fileName) {
     m_Source.File = file;
-    m_Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &m_Source, OnError, OnWarning, &m_Source, Allocate,
-                                     Release);
+    m_Png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &m_Source, OnError, OnWarning, &m_Source, Allocate, Release);
     if (m_Png)
       m_Info = png_create_info_struct(m_Png);
     if (!m_Png || !m_Info)

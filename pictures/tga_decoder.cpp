@@ -75,15 +75,9 @@ private:
   void CheckPixelSize() const {
     bool valid = false;
     switch (m_Kind) {
-    case 1:
-      valid = m_BitsPerPixel == 8 || m_BitsPerPixel == 16;
-      break;
-    case 2:
-      valid = m_BitsPerPixel == 15 || m_BitsPerPixel == 16 || m_BitsPerPixel == 24 || m_BitsPerPixel == 32;
-      break;
-    case 3:
-      valid = m_BitsPerPixel == 8 || m_BitsPerPixel == 16;
-      break;
+    case 1: valid = m_BitsPerPixel == 8 || m_BitsPerPixel == 16; break;
+    case 2: valid = m_BitsPerPixel == 15 || m_BitsPerPixel == 16 || m_BitsPerPixel == 24 || m_BitsPerPixel == 32; break;
+    case 3: valid = m_BitsPerPixel == 8 || m_BitsPerPixel == 16; break;
     }
     if (!valid)
       FailPicture(m_FileName, "unsupported TGA pixel size of " + std::to_string(m_BitsPerPixel) + " bits");

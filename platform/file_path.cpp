@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +63,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string &fileName, uint64_t maxSize
     throw EFOpenError(OpenErrorText(path, "Not a regular file"));
   const auto size = static_cast<uint64_t>(info.st_size);
   if (size > maxSize)
-    throw EFOpenError(OpenErrorText(path, ("The file is larger than " + std::to_string(maxSize) +
-                                           " bytes").c_str()));
+    throw EFOpenError(OpenErrorText(path, ("The file is larger than " + std::to_string(maxSize) + " bytes").c_str()));
   std::vector<uint8_t> bytes(size);
   size_t done = 0;
   while (done < size) {

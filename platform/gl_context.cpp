@@ -3,10 +3,10 @@
 #include "opengl/entry_points.h"
 #include "platform/gl_registry.h"
 
+#include <EGL/egl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <GL/glx.h>
-#include <EGL/egl.h>
 
 #include <cerrno>
 
@@ -22,8 +22,7 @@ thread_local _XDisplay *t_CurrentDisplay = nullptr;
 
 bool Release() {
   switch (t_Current) {
-  case TCurrentKind::Nothing:
-    return true;
+  case TCurrentKind::Nothing: return true;
   case TCurrentKind::Window: {
     TXErrorTrap trap(t_CurrentDisplay);
     GL.glXMakeCurrent(t_CurrentDisplay, None, nullptr);

@@ -3,9 +3,9 @@
 #include "opengl/entry_points.h"
 #include "platform/gl_context.h"
 
-#include <X11/Xlib.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <map>

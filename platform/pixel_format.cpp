@@ -4,10 +4,10 @@
 #include "platform/gl_context.h"
 #include "platform/gl_registry.h"
 
+#include <EGL/egl.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <GL/glx.h>
-#include <EGL/egl.h>
 
 #include <algorithm>
 #include <bit>
@@ -33,9 +33,9 @@ int Layer(const TPixelFormatDescriptor &descriptor) {
 // glXChooseVisual attributes; `optional` adds what Mesa may lack (stereo, aux buffers, accum).
 std::vector<int> VisualAttributes(const TPixelFormatDescriptor &descriptor, int depth, bool optional) {
   const int channel = ChannelBits(descriptor);
-  std::vector<int> attributes = {GLX_RGBA,       GLX_RED_SIZE,   channel,       GLX_GREEN_SIZE, channel,
-                                 GLX_BLUE_SIZE,  channel,        GLX_DEPTH_SIZE, depth,
-                                 GLX_STENCIL_SIZE, descriptor.cStencilBits, GLX_LEVEL, Layer(descriptor)};
+  std::vector<int> attributes = {
+      GLX_RGBA,       GLX_RED_SIZE, channel,          GLX_GREEN_SIZE,          channel,   GLX_BLUE_SIZE,    channel,
+      GLX_DEPTH_SIZE, depth,        GLX_STENCIL_SIZE, descriptor.cStencilBits, GLX_LEVEL, Layer(descriptor)};
   if (descriptor.dwFlags & PFD_DOUBLEBUFFER)
     attributes.push_back(GLX_DOUBLEBUFFER);
   if (optional) {
@@ -45,8 +45,8 @@ std::vector<int> VisualAttributes(const TPixelFormatDescriptor &descriptor, int 
       attributes.insert(attributes.end(), {GLX_AUX_BUFFERS, descriptor.cAuxBuffers});
     if (descriptor.cAccumBits > 0) {
       const int accum = std::min(16, descriptor.cAccumBits / 4);
-      attributes.insert(attributes.end(), {GLX_ACCUM_RED_SIZE, accum, GLX_ACCUM_GREEN_SIZE, accum,
-                                           GLX_ACCUM_BLUE_SIZE, accum});
+      attributes.insert(attributes.end(),
+                        {GLX_ACCUM_RED_SIZE, accum, GLX_ACCUM_GREEN_SIZE, accum, GLX_ACCUM_BLUE_SIZE, accum});
     }
   }
   attributes.push_back(None);
@@ -86,11 +86,25 @@ int ChooseConfig(const TPixelFormatDescriptor &descriptor) {
     return 0;
   const int channel = ChannelBits(descriptor);
   for (int fallback : DepthFallbacks) {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,  EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                 EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER, EGL_RED_SIZE, channel,
-                                 EGL_GREEN_SIZE, channel, EGL_BLUE_SIZE, channel,
-                                 EGL_DEPTH_SIZE, Depth(descriptor, fallback), EGL_STENCIL_SIZE,
-                                 descriptor.cStencilBits, EGL_LEVEL, Layer(descriptor), EGL_NONE};
+    const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                 EGL_PBUFFER_BIT,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,
+                                 EGL_COLOR_BUFFER_TYPE,
+                                 EGL_RGB_BUFFER,
+                                 EGL_RED_SIZE,
+                                 channel,
+                                 EGL_GREEN_SIZE,
+                                 channel,
+                                 EGL_BLUE_SIZE,
+                                 channel,
+                                 EGL_DEPTH_SIZE,
+                                 Depth(descriptor, fallback),
+                                 EGL_STENCIL_SIZE,
+                                 descriptor.cStencilBits,
+                                 EGL_LEVEL,
+                                 Layer(descriptor),
+                                 EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
     if (!GL.eglChooseConfig(display, attributes, configs, 64, &count)) {

@@ -235,8 +235,8 @@ private:
         break;
       RROutput *outputs = const_cast<RROutput *>(s.Outputs.data());
       done = XRRSetCrtcConfig(m_Display, resources, s.Crtc, CurrentTime, s.X, s.Y, s.Mode, s.Orientation,
-                              s.Mode ? outputs : nullptr, s.Mode ? static_cast<int>(s.Outputs.size()) : 0) ==
-             RRSetConfigSuccess;
+                              s.Mode ? outputs : nullptr,
+                              s.Mode ? static_cast<int>(s.Outputs.size()) : 0) == RRSetConfigSuccess;
     }
     if (resources)
       XRRFreeScreenResources(resources);

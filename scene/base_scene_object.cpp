@@ -1,12 +1,12 @@
 #include "scene/base_scene_object.h"
 
+#include "components/classregistry.h"
+#include "components/filer.h"
+#include "components/properties.h"
 #include "geometry/angles.h"
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
-#include "components/classregistry.h"
 #include "platform/exception.h"
-#include "components/filer.h"
-#include "components/properties.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/custom_scene_object.h"
@@ -37,8 +37,8 @@ private:
 
 TGLBaseSceneObject::TGLBaseSceneObject(TComponent *owner)
     : TGLUpdateAbleComponent(owner), m_Position(this, {0, 0, 0, 1}, TCoordinatesKind::ckPoint),
-      m_Direction(this, {0, 0, 1, 0}, TCoordinatesKind::ckVector),
-      m_Up(this, {0, 1, 0, 0}, TCoordinatesKind::ckVector), m_Scale(this, {1, 1, 1, 0}, TCoordinatesKind::ckVector),
+      m_Direction(this, {0, 0, 1, 0}, TCoordinatesKind::ckVector), m_Up(this, {0, 1, 0, 0}, TCoordinatesKind::ckVector),
+      m_Scale(this, {1, 1, 1, 0}, TCoordinatesKind::ckVector),
       m_Changes(TChanges{TChange::chTransform, TChange::chStructure}), m_LocalMatrix(Identity4),
       m_ObjectToWorld(Identity4), m_WorldToObject(Identity4),
       m_RotationAngles(this, {0, 0, 0, 1}, TCoordinatesKind::ckVector),
@@ -369,9 +369,7 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
 
 bool TGLBaseSceneObject::IsLoading() const { return HasState(TComponentStateFlag::csLoading); }
 
-bool TGLBaseSceneObject::IsUpdating() const {
-  return m_UpdateCount != 0 || HasState(TComponentStateFlag::csReading);
-}
+bool TGLBaseSceneObject::IsUpdating() const { return m_UpdateCount != 0 || HasState(TComponentStateFlag::csReading); }
 
 void TGLBaseSceneObject::SignalChange(TPersistent *) {
   if (m_Scene && !IsUpdating())

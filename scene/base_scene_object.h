@@ -13,11 +13,11 @@
 // Drawing (Render and the display list) is in object_rendering.cpp.
 #pragma once
 
+#include "components/enumeration.h"
+#include "components/set.h"
 #include "geometry/coordinates.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
-#include "components/enumeration.h"
-#include "components/set.h"
 #include "scene/render_context_info.h"
 
 #include <cstdint>

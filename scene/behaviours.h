@@ -34,7 +34,9 @@ class TGLBehaviour : public TGLBaseBehaviour {
 public:
   using TGLBaseBehaviour::TGLBaseBehaviour;
   static std::string DisplayName() { return "Behaviour"; }
-  static const TXCollectionItemClass &StaticItemClass() { return XCollectionItemClassOf<TGLBehaviour, TGLBaseBehaviour>(); }
+  static const TXCollectionItemClass &StaticItemClass() {
+    return XCollectionItemClassOf<TGLBehaviour, TGLBaseBehaviour>();
+  }
   const TXCollectionItemClass &ItemClass() const override { return StaticItemClass(); }
 };
 
@@ -42,7 +44,9 @@ class TGLObjectEffect : public TGLBehaviour {
 public:
   using TGLBehaviour::TGLBehaviour;
   static std::string DisplayName() { return "Effect"; }
-  static const TXCollectionItemClass &StaticItemClass() { return XCollectionItemClassOf<TGLObjectEffect, TGLBehaviour>(); }
+  static const TXCollectionItemClass &StaticItemClass() {
+    return XCollectionItemClassOf<TGLObjectEffect, TGLBehaviour>();
+  }
   const TXCollectionItemClass &ItemClass() const override { return StaticItemClass(); }
 
   void WriteItem(TValueWriter &writer) override;
@@ -54,7 +58,9 @@ class TGLObjectPreEffect : public TGLObjectEffect {
 public:
   using TGLObjectEffect::TGLObjectEffect;
   static std::string DisplayName() { return "Pre-effect"; }
-  static const TXCollectionItemClass &StaticItemClass() { return XCollectionItemClassOf<TGLObjectPreEffect, TGLObjectEffect>(); }
+  static const TXCollectionItemClass &StaticItemClass() {
+    return XCollectionItemClassOf<TGLObjectPreEffect, TGLObjectEffect>();
+  }
   const TXCollectionItemClass &ItemClass() const override { return StaticItemClass(); }
 };
 
@@ -62,7 +68,9 @@ class TGLObjectPostEffect : public TGLObjectEffect {
 public:
   using TGLObjectEffect::TGLObjectEffect;
   static std::string DisplayName() { return "Post-effect"; }
-  static const TXCollectionItemClass &StaticItemClass() { return XCollectionItemClassOf<TGLObjectPostEffect, TGLObjectEffect>(); }
+  static const TXCollectionItemClass &StaticItemClass() {
+    return XCollectionItemClassOf<TGLObjectPostEffect, TGLObjectEffect>();
+  }
   const TXCollectionItemClass &ItemClass() const override { return StaticItemClass(); }
 };
 
@@ -70,7 +78,9 @@ class TGLObjectAfterEffect : public TGLObjectEffect {
 public:
   using TGLObjectEffect::TGLObjectEffect;
   static std::string DisplayName() { return "After-effect"; }
-  static const TXCollectionItemClass &StaticItemClass() { return XCollectionItemClassOf<TGLObjectAfterEffect, TGLObjectEffect>(); }
+  static const TXCollectionItemClass &StaticItemClass() {
+    return XCollectionItemClassOf<TGLObjectAfterEffect, TGLObjectEffect>();
+  }
   const TXCollectionItemClass &ItemClass() const override { return StaticItemClass(); }
 };
 

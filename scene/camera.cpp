@@ -1,11 +1,11 @@
 #include "scene/camera.h"
 
+#include "components/properties.h"
 #include "geometry/angles.h"
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 #include "scene/stage.h"
 
 TGLCamera::TGLCamera(TComponent *owner) : TGLBaseSceneObject(owner) {

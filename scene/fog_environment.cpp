@@ -1,10 +1,10 @@
 #include "scene/fog_environment.h"
 
+#include "components/properties.h"
 #include "opengl/entry_points.h"
 #include "opengl/implementation_flags.h"
 #include "opengl/rendering_context.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 #include "scene/stage_viewer.h"
 
 namespace {
@@ -14,7 +14,8 @@ GLint SavedFogDistanceMode = -1;
 
 } // namespace
 
-TGLFogEnvironment::TGLFogEnvironment(TGLStageViewer *viewer) : TGLUpdateAbleObject(viewer), m_Viewer(viewer), m_FogColor(this) {}
+TGLFogEnvironment::TGLFogEnvironment(TGLStageViewer *viewer)
+    : TGLUpdateAbleObject(viewer), m_Viewer(viewer), m_FogColor(this) {}
 
 void TGLFogEnvironment::ReportChange(TPersistent *) {
   m_Changed = true;
@@ -99,9 +100,7 @@ void TGLFogEnvironment::Apply() {
   } done{m_Changed};
   const float density = m_FogColor.Alpha();
   switch (m_FogMode) {
-  case TFogMode::fmLinear:
-    GL.glFogi(GL_FOG_MODE, GL_LINEAR);
-    break;
+  case TFogMode::fmLinear: GL.glFogi(GL_FOG_MODE, GL_LINEAR); break;
   case TFogMode::fmExp:
     GL.glFogi(GL_FOG_MODE, GL_EXP);
     GL.glFogf(GL_FOG_DENSITY, density);
@@ -123,13 +122,8 @@ void TGLFogEnvironment::Apply() {
     else
       GL.glFogi(GL_FOG_DISTANCE_MODE_NV, SavedFogDistanceMode);
     break;
-  case TFogDistance::fdEyeRadial:
-    GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_RADIAL_NV);
-    break;
-  case TFogDistance::fdEyePlane:
-    GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE_ABSOLUTE_NV);
-    break;
-  default:
-    throw AssertionFailure("Assertion failure", "GLStage", 4631);
+  case TFogDistance::fdEyeRadial: GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_RADIAL_NV); break;
+  case TFogDistance::fdEyePlane: GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE_ABSOLUTE_NV); break;
+  default: throw AssertionFailure("Assertion failure", "GLStage", 4631);
   }
 }

@@ -7,9 +7,9 @@
 // comparing with what was sent. Whether fog is used at all is the viewer's FogEnable.
 #pragma once
 
+#include "components/enumeration.h"
 #include "geometry/update_able.h"
 #include "materials/color.h"
-#include "components/enumeration.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "scene/light_source.h"
 
+#include "components/properties.h"
 #include "geometry/matrix_math.h"
 #include "opengl/entry_points.h"
 #include "opengl/opengl_library.h"
 #include "opengl/rendering_context.h"
-#include "components/properties.h"
 #include "scene/stage.h"
 
 TGLLightSource::TGLLightSource(TComponent *owner)
@@ -103,11 +103,8 @@ void TGLLightSource::SendToOpenGL() {
     }
     GL.glLightfv(id, GL_SPOT_CUTOFF, &m_SpotCutOff);
     break;
-  case TLightStyle::lsOmni:
-    GL.glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-    break;
-  case TLightStyle::lsParallel:
-    break;
+  case TLightStyle::lsOmni: GL.glLightf(id, GL_SPOT_CUTOFF, 180.0f); break;
+  case TLightStyle::lsParallel: break;
   }
   GL.glLightfv(id, GL_CONSTANT_ATTENUATION, &m_ConstAttenuation);
   GL.glLightfv(id, GL_LINEAR_ATTENUATION, &m_LinearAttenuation);

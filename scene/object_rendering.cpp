@@ -115,15 +115,9 @@ void TGLBaseSceneObject::DrawChildren(int first, int last, TRenderContextInfo &r
     for (int i = first; i <= last; ++i)
       m_Children[static_cast<std::size_t>(i)]->Render(rci);
     break;
-  case TGLObjectsSorting::osRenderBlendedLast:
-    RenderSorted(first, last, rci, true);
-    break;
-  case TGLObjectsSorting::osRenderFarthestFirst:
-    RenderSorted(first, last, rci, false);
-    break;
-  default:
-    rci.ObjectsSorting = saved;
-    throw AssertionFailure("Assertion failure", Unit, 2837);
+  case TGLObjectsSorting::osRenderBlendedLast: RenderSorted(first, last, rci, true); break;
+  case TGLObjectsSorting::osRenderFarthestFirst: RenderSorted(first, last, rci, false); break;
+  default: rci.ObjectsSorting = saved; throw AssertionFailure("Assertion failure", Unit, 2837);
   }
   rci.ObjectsSorting = saved;
 }

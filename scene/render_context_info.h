@@ -7,9 +7,9 @@
 // to the viewer after the pass) and count fog suspensions in FogDisableCount, in pairs.
 #pragma once
 
+#include "components/enumeration.h"
 #include "geometry/render_state.h"
 #include "geometry/vector_types.h"
-#include "components/enumeration.h"
 
 #include <cstdint>
 

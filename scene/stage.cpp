@@ -1,10 +1,10 @@
 #include "scene/stage.h"
 
+#include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
@@ -70,8 +70,7 @@ void TGLStage::EndUpdate() {
 }
 
 bool TGLStage::IsUpdating() const {
-  return m_UpdateCount != 0 || HasState(TComponentStateFlag::csLoading) ||
-         HasState(TComponentStateFlag::csDestroying);
+  return m_UpdateCount != 0 || HasState(TComponentStateFlag::csLoading) || HasState(TComponentStateFlag::csDestroying);
 }
 
 void TGLStage::SignalChange(TPersistent *) {

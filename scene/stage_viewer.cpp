@@ -1,5 +1,6 @@
 #include "scene/stage_viewer.h"
 
+#include "components/properties.h"
 #include "display/video_modes.h"
 #include "geometry/gl_state_cache.h"
 #include "materials/color.h"
@@ -10,7 +11,6 @@
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
 #include "platform/gl_context.h"
-#include "components/properties.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/stage.h"
@@ -81,8 +81,7 @@ void TGLStageViewer::ApplyDisplayOptions() {
   case TWindowFitting::wfFitScreenToWindow:
     EnterVideoMode(FindVideoMode(Width(), Height(), VideoModes()[0].BitsPerPixel));
     break;
-  case TWindowFitting::wfDefault:
-    break;
+  case TWindowFitting::wfDefault: break;
   }
   // Shown maximized within its parent: the whole client area, following its size.
   m_Window->FillParent();
@@ -188,9 +187,9 @@ void TGLStageViewer::CreateContext() {
   TActivation activation(m_DC, m_RenderingContext);
   if (!GLVersion11)
     throw EOpenGLError("Need at least OpenGL version 1.1");
-  m_BuffersToClear = m_StencilTest ? TBuffersToClear{TBufferToClear::btColor, TBufferToClear::btDepth,
-                                                     TBufferToClear::btStencil}
-                                   : TBuffersToClear{TBufferToClear::btColor, TBufferToClear::btDepth};
+  m_BuffersToClear = m_StencilTest
+                         ? TBuffersToClear{TBufferToClear::btColor, TBufferToClear::btDepth, TBufferToClear::btStencil}
+                         : TBuffersToClear{TBufferToClear::btColor, TBufferToClear::btDepth};
   m_ViewPort[0] = m_ViewPort[1] = 0;
   m_ViewPort[2] = Width();
   m_ViewPort[3] = std::max(Height(), 1);
@@ -264,7 +263,9 @@ int TGLStageViewer::Width() const { return m_OwnsOffscreenDC ? m_OffscreenWidth 
 
 int TGLStageViewer::Height() const { return m_OwnsOffscreenDC ? m_OffscreenHeight : m_Window->Height(); }
 
-void TGLStageViewer::SetBounds(int left, int top, int width, int height) { m_Window->SetBounds(left, top, width, height); }
+void TGLStageViewer::SetBounds(int left, int top, int width, int height) {
+  m_Window->SetBounds(left, top, width, height);
+}
 
 void TGLStageViewer::SetVisible(bool visible) {
   m_Visible = visible;
@@ -307,7 +308,8 @@ void TGLStageViewer::PaintFrame() {
         // The first frame was not timed: the second counts for both.
         m_MonitorTicks += m_FrameCount == 2 ? 2 * spent : spent;
         if (m_MonitorTicks.count() > 0)
-          m_MeasuredFrameRate = static_cast<float>(m_FrameCount / std::chrono::duration<double>(m_MonitorTicks).count());
+          m_MeasuredFrameRate =
+              static_cast<float>(m_FrameCount / std::chrono::duration<double>(m_MonitorTicks).count());
       }
     }
   }
@@ -363,14 +365,32 @@ void TGLStageViewer::ClearBuffers() {
 }
 
 int TGLStageViewer::QueryLimit(int kind) {
-  static constexpr GLenum Limits[LimitCount] = {
-      GL_MAX_CLIP_PLANES,       GL_MAX_EVAL_ORDER,      GL_MAX_LIGHTS,       GL_MAX_LIST_NESTING,
-      GL_MAX_MODELVIEW_STACK_DEPTH, GL_MAX_NAME_STACK_DEPTH, GL_MAX_PIXEL_MAP_TABLE, GL_MAX_PROJECTION_STACK_DEPTH,
-      GL_MAX_TEXTURE_SIZE,      GL_MAX_TEXTURE_STACK_DEPTH, GL_MAX_VIEWPORT_DIMS, GL_ACCUM_ALPHA_BITS,
-      GL_ACCUM_BLUE_BITS,       GL_ACCUM_GREEN_BITS,    GL_ACCUM_RED_BITS,   GL_ALPHA_BITS,
-      GL_AUX_BUFFERS,           GL_BLUE_BITS,           GL_GREEN_BITS,       GL_RED_BITS,
-      GL_INDEX_BITS,            GL_STEREO,              GL_DOUBLEBUFFER,     GL_SUBPIXEL_BITS,
-      GL_DEPTH_BITS,            GL_STENCIL_BITS};
+  static constexpr GLenum Limits[LimitCount] = {GL_MAX_CLIP_PLANES,
+                                                GL_MAX_EVAL_ORDER,
+                                                GL_MAX_LIGHTS,
+                                                GL_MAX_LIST_NESTING,
+                                                GL_MAX_MODELVIEW_STACK_DEPTH,
+                                                GL_MAX_NAME_STACK_DEPTH,
+                                                GL_MAX_PIXEL_MAP_TABLE,
+                                                GL_MAX_PROJECTION_STACK_DEPTH,
+                                                GL_MAX_TEXTURE_SIZE,
+                                                GL_MAX_TEXTURE_STACK_DEPTH,
+                                                GL_MAX_VIEWPORT_DIMS,
+                                                GL_ACCUM_ALPHA_BITS,
+                                                GL_ACCUM_BLUE_BITS,
+                                                GL_ACCUM_GREEN_BITS,
+                                                GL_ACCUM_RED_BITS,
+                                                GL_ALPHA_BITS,
+                                                GL_AUX_BUFFERS,
+                                                GL_BLUE_BITS,
+                                                GL_GREEN_BITS,
+                                                GL_RED_BITS,
+                                                GL_INDEX_BITS,
+                                                GL_STEREO,
+                                                GL_DOUBLEBUFFER,
+                                                GL_SUBPIXEL_BITS,
+                                                GL_DEPTH_BITS,
+                                                GL_STENCIL_BITS};
   if (kind < 0 || kind >= LimitCount)
     return 0;
   if (kind == 10) {

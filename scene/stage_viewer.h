@@ -12,14 +12,14 @@
 // display.
 #pragma once
 
-#include "display/display_options.h"
-#include "geometry/render_state.h"
-#include "geometry/vector_types.h"
-#include "opengl/rendering_context.h"
 #include "components/component.h"
 #include "components/notify_event.h"
 #include "components/set.h"
 #include "components/system_colors.h"
+#include "display/display_options.h"
+#include "geometry/render_state.h"
+#include "geometry/vector_types.h"
+#include "opengl/rendering_context.h"
 #include "platform/viewer_window.h"
 #include "scene/fog_environment.h"
 

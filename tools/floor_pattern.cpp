@@ -54,8 +54,7 @@ TRgb FloorColor(int x, int y) {
   TRgb color = (tx + ty) % 2 == 0 ? light : dark;
   // Each tile its own tone, cloudy veins inside it, and a fine grain on top.
   color = Shade(color, (Hash(tx, ty, 1) - 128) / 10);
-  color = Shade(color, (Noise(x, y, 32, 2) - 128) / 8 + (Noise(x, y, 8, 3) - 128) / 14 +
-                           (Hash(x, y, 4) - 128) / 40);
+  color = Shade(color, (Noise(x, y, 32, 2) - 128) / 8 + (Noise(x, y, 8, 3) - 128) / 14 + (Hash(x, y, 4) - 128) / 40);
   // Lit from the upper left: bright top and left edges, shaded bottom and right ones.
   if (u == 1 || v == 1)
     color = Shade(color, 22);

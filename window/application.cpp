@@ -3,9 +3,9 @@
 #include "fonts/cp1251.h"
 #include "platform/exception.h"
 #include "window/fl_viewer_window.h"
+#include "window/form.h"
 #include "window/message_box.h"
 #include "window/protected_call.h"
-#include "window/form.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -86,8 +86,7 @@ void TApplication::Initialize() {
   Display *display = XOpenDisplay(nullptr);
   if (!display) {
     const std::string name = XDisplayName(nullptr);
-    throw Exception(name.empty() ? "cannot open display (DISPLAY is not set)"
-                                 : "cannot open display '" + name + "'");
+    throw Exception(name.empty() ? "cannot open display (DISPLAY is not set)" : "cannot open display '" + name + "'");
   }
   fl_open_display(display);
   // Window managers group and match the program's windows by this class.

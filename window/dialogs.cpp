@@ -1,7 +1,7 @@
 #include "window/dialogs.h"
 
-#include "window/application.h"
 #include "fonts/cp1251.h"
+#include "window/application.h"
 #include "window/message_box.h"
 
 #include <FL/Fl.H>
@@ -53,8 +53,7 @@ void RunMessageBox(TMessageBoxKind kind, const std::string &utf8Text) {
 void ShowMessage(const std::string &text) { RunMessageBox(TMessageBoxKind::mbInformation, Cp1251ToUtf8(text)); }
 
 bool OpenPictureDialog(std::string &fileName) {
-  const char *chosen =
-      fl_file_chooser("Open picture", "Pictures (*.{bmp,dib,png,jpg,jpeg,tga,gif})", nullptr, 0);
+  const char *chosen = fl_file_chooser("Open picture", "Pictures (*.{bmp,dib,png,jpg,jpeg,tga,gif})", nullptr, 0);
   if (!chosen)
     return false;
   fileName = Utf8ToCp1251(chosen);

@@ -1,11 +1,11 @@
 #include "window/form.h"
 
-#include "window/application.h"
-#include "fonts/cp1251.h"
-#include "window/form_window.h"
-#include "window/protected_call.h"
-#include "window/menus.h"
 #include "components/properties.h"
+#include "fonts/cp1251.h"
+#include "window/application.h"
+#include "window/form_window.h"
+#include "window/menus.h"
+#include "window/protected_call.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -33,9 +33,9 @@ bool WindowManagerRuns() {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char *data = nullptr;
-  const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen),
-                                        InternAtom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW,
-                                        &type, &format, &count, &after, &data);
+  const int status =
+      XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), InternAtom("_NET_SUPPORTING_WM_CHECK"), 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data);
   const bool found = status == Success && type == XA_WINDOW && count == 1;
   if (data)
     XFree(data);
@@ -59,11 +59,11 @@ void SetMaximizedState(Fl_Window &window, bool maximized, bool managed) {
     event.xclient.data.l[1] = static_cast<long>(states[0]);
     event.xclient.data.l[2] = static_cast<long>(states[1]);
     event.xclient.data.l[3] = 1; // asked for by an application
-    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
   } else if (maximized) {
-    XChangeProperty(fl_display, xid, wmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char *>(states), 2);
+    XChangeProperty(fl_display, xid, wmState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char *>(states),
+                    2);
   } else {
     XDeleteProperty(fl_display, xid, wmState);
   }
@@ -97,13 +97,15 @@ TFormWindow::TFormWindow(TForm &form)
   SetColor(form.Color());
   end();
   resizable(m_Client);
-  callback([](Fl_Widget *, void *data) {
-    auto *owner = static_cast<TForm *>(data);
-    // The toolkit also calls back for Escape; only the close control ends the window.
-    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
-      return;
-    CallProtected(owner, [owner] { owner->Close(); });
-  }, &form);
+  callback(
+      [](Fl_Widget *, void *data) {
+        auto *owner = static_cast<TForm *>(data);
+        // The toolkit also calls back for Escape; only the close control ends the window.
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+          return;
+        CallProtected(owner, [owner] { owner->Close(); });
+      },
+      &form);
 }
 
 TFormWindow::~TFormWindow() {
@@ -197,8 +199,7 @@ void TForm::PublishProperties(TPropertyPublisher &publisher) {
   publisher.Property("Top", this, &TForm::Top, &TForm::SetTop);
   publisher.Property("Width", this, &TForm::Width, &TForm::SetWidth);
   publisher.Property("Height", this, &TForm::Height, &TForm::SetHeight);
-  publisher.Property("WindowState", this, &TForm::WindowState, &TForm::SetWindowState)
-      .Default(TWindowState::wsNormal);
+  publisher.Property("WindowState", this, &TForm::WindowState, &TForm::SetWindowState).Default(TWindowState::wsNormal);
   publisher.Property("Color", this, &TForm::Color, &TForm::SetColor).Names(ColorNames).Default(clBtnFace);
 }
 
@@ -241,12 +242,8 @@ void TForm::SetWindowState(TWindowState state) {
     SetMaximizedState(*m_Window, false, WindowManagerRuns());
     m_Window->resize(m_Left, m_Top, m_Width, m_Height);
     break;
-  case TWindowState::wsMinimized:
-    m_Window->iconize();
-    break;
-  case TWindowState::wsMaximized:
-    Show();
-    break;
+  case TWindowState::wsMinimized: m_Window->iconize(); break;
+  case TWindowState::wsMaximized: Show(); break;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "window/timer.h"
 
+#include "components/properties.h"
 #include "window/application.h"
 #include "window/protected_call.h"
-#include "components/properties.h"
 
 #include <FL/Fl.H>
 

@@ -1,9 +1,9 @@
 #define FL_INTERNALS
 #include "window/fl_viewer_window.h"
 
+#include "window/form.h"
 #include "window/form_window.h"
 #include "window/protected_call.h"
-#include "window/form.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -176,8 +176,8 @@ public:
     if (attributes.map_state == IsUnmapped) {
       // Not yet managed: the window manager reads the state when the window is mapped.
       Atom value = above;
-      XChangeProperty(fl_display, window, state, XA_ATOM, 32, PropModeAppend,
-                      reinterpret_cast<unsigned char *>(&value), 1);
+      XChangeProperty(fl_display, window, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char *>(&value),
+                      1);
       return;
     }
     // Managed: the state changes only on a request to the window manager (EWMH).
@@ -189,8 +189,8 @@ public:
     event.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
     event.xclient.data.l[1] = static_cast<long>(above);
     event.xclient.data.l[3] = 1; // from a normal application
-    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
     XFlush(fl_display);
   }
 

@@ -8,10 +8,10 @@
 // end the program with status 2 and one line on standard error.
 #include "examples/gallery/gallery_scene.h"
 
+#include "components/description.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
-#include "components/description.h"
 #include "platform/command_line.h"
 #include "platform/exception.h"
 #include "scene/stage_viewer.h"

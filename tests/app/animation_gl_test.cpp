@@ -4,10 +4,10 @@
 #include "objects/cube.h"
 #include "objects/mesh.h"
 #include "objects/space_text.h"
-#include "window/timer.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"
+#include "window/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "app/main_window.h"
 #include "app/virtual_clock.h"
 #include "objects/font_manager.h"
-#include "window/application.h"
 #include "scene/stage_viewer.h"
+#include "window/application.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ struct TTitleFixture {
     RegisterMainWindowClasses();
     Application.CreateForm(Form1);
     Form = Form1;
-    Clock = std::make_unique<TVirtualClock>(std::vector<TTimer *>{Form->Timer1, Form->Timer2, Form->Timer3,
-                                                                  Form->Timer4, Form->Timer5, Form->Timer6});
+    Clock = std::make_unique<TVirtualClock>(
+        std::vector<TTimer *>{Form->Timer1, Form->Timer2, Form->Timer3, Form->Timer4, Form->Timer5, Form->Timer6});
     Form->GLStageViewer1->AttachOffscreen(width, height);
     Form->GLStageViewer1->PaintFrame();
   }

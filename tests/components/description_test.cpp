@@ -44,12 +44,11 @@ TEST_F(Description, EveryPropertyKindRoundTripsBitForBit) {
   b->SetSmall(255);
   b->SetSize(-0.0f);
   b->SetRatio(std::bit_cast<double>(0xFFF0000000000123ull)); // a NaN with a payload
-  b->SetCaption(AllBytes()); // Windows-1251 text: every byte must survive
+  b->SetCaption(AllBytes());                                 // Windows-1251 text: every byte must survive
   b->SetEnabled(false);
   b->SetFruit(TFruit::frPlum);
   b->SetBasket({TFruit::frApple, TFruit::frPlum});
-  b->Position().SetValues({1.6f, -0.0f, std::numeric_limits<float>::denorm_min(),
-                           std::bit_cast<float>(0x7FC00001u)});
+  b->Position().SetValues({1.6f, -0.0f, std::numeric_limits<float>::denorm_min(), std::bit_cast<float>(0x7FC00001u)});
   b->Notes() = {"first", "", "#'"};
   auto &item = dynamic_cast<TSampleItem &>(b->Items().Add());
   item.SetWeight(-7);
@@ -121,10 +120,18 @@ TEST_F(Description, WritesOnlyWhatDiffersInTheReadableForm) {
 }
 
 TEST_F(Description, NumbersReadBackBitForBit) {
-  const float singles[] = {0.0f, -0.0f, 0.2f, 1.0f / 3, -1e-45f, std::numeric_limits<float>::denorm_min(),
-                           std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                           std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+  const float singles[] = {0.0f,
+                           -0.0f,
+                           0.2f,
+                           1.0f / 3,
+                           -1e-45f,
+                           std::numeric_limits<float>::denorm_min(),
+                           std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::lowest(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(),
+                           -std::numeric_limits<float>::quiet_NaN(),
                            std::bit_cast<float>(0xFF800001u)};
   for (float value : singles) {
     SCOPED_TRACE(FormatSingle(value));
@@ -132,8 +139,13 @@ TEST_F(Description, NumbersReadBackBitForBit) {
     ASSERT_TRUE(ParseSingle(FormatSingle(value), back));
     EXPECT_EQ(Bits(back), Bits(value));
   }
-  const double doubles[] = {-0.0, 0.1, 5e-324, std::numeric_limits<double>::max(), 1e300,
-                            std::bit_cast<double>(0x7FF0000000000001ull), -std::numeric_limits<double>::infinity()};
+  const double doubles[] = {-0.0,
+                            0.1,
+                            5e-324,
+                            std::numeric_limits<double>::max(),
+                            1e300,
+                            std::bit_cast<double>(0x7FF0000000000001ull),
+                            -std::numeric_limits<double>::infinity()};
   for (double value : doubles) {
     SCOPED_TRACE(FormatDouble(value));
     double back = 1;
@@ -141,15 +153,17 @@ TEST_F(Description, NumbersReadBackBitForBit) {
     EXPECT_EQ(Bits(back), Bits(value));
   }
   float single = 0;
-  EXPECT_FALSE(ParseSingle("1e39", single)); // overflow is refused
+  EXPECT_FALSE(ParseSingle("1e39", single));  // overflow is refused
   EXPECT_TRUE(ParseSingle("-1e-60", single)); // underflow means zero, sign kept
   EXPECT_EQ(Bits(single), Bits(-0.0f));
   EXPECT_FALSE(ParseSingle("NaN($7F800000)", single)); // those bits are infinity, not a NaN
 }
 
 TEST_F(Description, NumbersReadTheSameWithOrWithoutASign) {
-  const char *forms[][2] = {{"Count = +5", "Count = 5"}, {"Size = +1.5", "Size = 1.5"},
-                            {"Size = +2e3", "Size = 2e3"}, {"Size = +Inf", "Size = Inf"}};
+  const char *forms[][2] = {{"Count = +5", "Count = 5"},
+                            {"Size = +1.5", "Size = 1.5"},
+                            {"Size = +2e3", "Size = 2e3"},
+                            {"Size = +Inf", "Size = Inf"}};
   for (const auto &form : forms) {
     SCOPED_TRACE(form[0]);
     const auto withSign = CreateFromDescription(std::string("object Form1: TSample\n  ") + form[0] + "\nend\n");
@@ -262,7 +276,8 @@ TEST_F(Description, MalformedFramesNameTheLine) {
   const Case cases[] = {
       {"", "Line 1: expected 'object', found end of description"},
       {"\n\nobject Form1: TNope\nend\n", "Line 3: unknown component class TNope"},
-      {"object Form1: TSample\n  Count = 1\n", "Line 3: expected property name, 'object' or 'end', found end of description"},
+      {"object Form1: TSample\n  Count = 1\n",
+       "Line 3: expected property name, 'object' or 'end', found end of description"},
       {"object Form1: TSample\nend\nend\n", "Line 3: expected end of description after 'end', found 'end'"},
       {"object Form1.X: TSample\nend\n",
        "Line 1: expected component name or class name after 'object', found 'Form1.X'"},
@@ -271,8 +286,7 @@ TEST_F(Description, MalformedFramesNameTheLine) {
       {"object Form1: TSample\n  Caption = 'a'#", "Line 2: expected a character code after '#'"},
       // Lines end with CR, LF or CR LF, in any mix.
       {"object Form1: TSample\r  Count = 1\r  Colour = 1\rend\r", "Line 3: unknown property Colour of TSample"},
-      {"object Form1: TSample\r\n  Count = 1\r\n  Colour = 1\r\nend\r\n",
-       "Line 3: unknown property Colour of TSample"},
+      {"object Form1: TSample\r\n  Count = 1\r\n  Colour = 1\r\nend\r\n", "Line 3: unknown property Colour of TSample"},
       {"object Form1: TSample\r\n\r\n\n\r  Position.Coordinates = {0000803F00000000\r\n0000000000000000}\r"
        "  Colour = 1\n",
        "Line 7: unknown property Colour of TSample"},

@@ -25,12 +25,12 @@ TEST(Properties, KindFollowsTheValueType) {
   TPropertyPublisher p;
   sample.PublishProperties(p);
   const std::vector<std::pair<const char *, TPropertyKind>> expected = {
-      {"Name", TPropertyKind::pkString},        {"Tag", TPropertyKind::pkInteger},
-      {"Count", TPropertyKind::pkInteger},      {"Size", TPropertyKind::pkSingle},
-      {"Ratio", TPropertyKind::pkDouble},       {"Caption", TPropertyKind::pkString},
-      {"Enabled", TPropertyKind::pkBoolean},    {"Fruit", TPropertyKind::pkEnumeration},
-      {"Basket", TPropertyKind::pkSet},         {"Partner", TPropertyKind::pkReference},
-      {"Position", TPropertyKind::pkObject},    {"Items", TPropertyKind::pkCollection}};
+      {"Name", TPropertyKind::pkString},     {"Tag", TPropertyKind::pkInteger},
+      {"Count", TPropertyKind::pkInteger},   {"Size", TPropertyKind::pkSingle},
+      {"Ratio", TPropertyKind::pkDouble},    {"Caption", TPropertyKind::pkString},
+      {"Enabled", TPropertyKind::pkBoolean}, {"Fruit", TPropertyKind::pkEnumeration},
+      {"Basket", TPropertyKind::pkSet},      {"Partner", TPropertyKind::pkReference},
+      {"Position", TPropertyKind::pkObject}, {"Items", TPropertyKind::pkCollection}};
   for (const auto &[name, kind] : expected) {
     SCOPED_TRACE(name);
     const TPropertyInfo *info = p.Find(name);

@@ -78,8 +78,7 @@ private:
 // its own (placed with SetParentComponent, written inside its block). Counts its live instances.
 class TSample : public TComponent {
 public:
-  explicit TSample(TComponent *owner)
-      : TComponent(owner), m_Items(this, TCollection::ItemFactory<TSampleItem>()) {
+  explicit TSample(TComponent *owner) : TComponent(owner), m_Items(this, TCollection::ItemFactory<TSampleItem>()) {
     ++Alive;
   }
   ~TSample() override {
@@ -173,9 +172,9 @@ public:
     p.Property("Big", this, &TSample::Big, &TSample::SetBig).Default(0);
     p.Property("Small", this, &TSample::Small, &TSample::SetSmall).Default(0);
     p.Property("Size", this, &TSample::Size, [](TSample &s, float v) {
-      s.LoadingWhilePropertiesAreRead = s.HasState(TComponentStateFlag::csLoading);
-      s.SetSize(v);
-    }).Default(1.0f);
+       s.LoadingWhilePropertiesAreRead = s.HasState(TComponentStateFlag::csLoading);
+       s.SetSize(v);
+     }).Default(1.0f);
     p.Property("Ratio", this, &TSample::Ratio, &TSample::SetRatio).Default(0.0);
     p.Property("Caption", this, &TSample::Caption, &TSample::SetCaption);
     p.Property("Enabled", this, &TSample::Enabled, &TSample::SetEnabled).Default(true);
@@ -217,8 +216,9 @@ public:
   }
   void PublishProperties(TPropertyPublisher &p) override {
     TComponent::PublishProperties(p);
-    p.Property("FailLoaded", this, [](const TOther &o) { return o.FailLoaded; },
-               [](TOther &o, bool v) { o.FailLoaded = v; }).Default(false);
+    p.Property(
+         "FailLoaded", this, [](const TOther &o) { return o.FailLoaded; }, [](TOther &o, bool v) { o.FailLoaded = v; })
+        .Default(false);
   }
 };
 

@@ -1,8 +1,8 @@
 #include "display/display_options.h"
 
-#include "display/video_modes.h"
 #include "components/classregistry.h"
 #include "components/description.h"
+#include "display/video_modes.h"
 #include "platform/exception.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // The display-mode list on a real X server: a private Xvfb, whose RandR output the set-up
 // gives a few more modes, is listed, switched, and restored at process exit.
 #include "display/video_modes.h"
-#include "window/application.h"
 #include "tests/display/xvfb_screen.h"
+#include "window/application.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

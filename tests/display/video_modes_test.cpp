@@ -74,8 +74,8 @@ TEST_F(VideoModeList, EntryZeroIsTheDesktopAndEachModeIsListedOnceWithItsLabel) 
   EXPECT_EQ(VideoModes()[0].Height, 1024);
   EXPECT_EQ(VideoModes()[0].BitsPerPixel, 24);
   EXPECT_EQ(VideoModes()[0].Label, "default");
-  EXPECT_THAT(Listed(), testing::ElementsAre(TScreenMode{800, 600, 32}, TScreenMode{1024, 768, 16},
-                                             TScreenMode{1024, 768, 32}));
+  EXPECT_THAT(Listed(),
+              testing::ElementsAre(TScreenMode{800, 600, 32}, TScreenMode{1024, 768, 16}, TScreenMode{1024, 768, 32}));
   EXPECT_EQ(VideoModes()[1].Label, "800 x 600, 32 bpp");
   EXPECT_EQ(VideoModes()[2].Label, "1024 x 768, 16 bpp");
   EXPECT_EQ(ActiveVideoMode(), 0);
@@ -103,8 +103,8 @@ TEST_F(VideoModeList, AFailedProbeOffersTheFallbackRowsInOrderAfterTheOwnModes) 
   EXPECT_TRUE(std::equal(FallbackModes.begin(), FallbackModes.end(), tested.begin() + 1));
   EXPECT_EQ(FallbackModes[0], (TScreenMode{320, 200, 8}));
   EXPECT_EQ(FallbackModes[59], (TScreenMode{512, 384, 32}));
-  EXPECT_THAT(Listed(), testing::ElementsAre(TScreenMode{800, 600, 32}, TScreenMode{320, 240, 16},
-                                             TScreenMode{512, 384, 32}));
+  EXPECT_THAT(Listed(),
+              testing::ElementsAre(TScreenMode{800, 600, 32}, TScreenMode{320, 240, 16}, TScreenMode{512, 384, 32}));
 }
 
 TEST_F(VideoModeList, TheListStopsAtTwoHundredEntries) {

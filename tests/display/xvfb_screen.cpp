@@ -26,8 +26,8 @@ bool AddExtraModes() {
     const char *name;
     unsigned width, height, rate;
   };
-  for (const Extra &e : {Extra{"800x600_60", 800, 600, 60}, Extra{"800x600_75", 800, 600, 75},
-                         Extra{"1024x768_60", 1024, 768, 60}}) {
+  for (const Extra &e :
+       {Extra{"800x600_60", 800, 600, 60}, Extra{"800x600_75", 800, 600, 75}, Extra{"1024x768_60", 1024, 768, 60}}) {
     if (!oneOutput)
       break;
     XRRModeInfo mode{};

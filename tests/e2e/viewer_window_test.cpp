@@ -3,14 +3,14 @@
 // components destroyed while others point at them leave nothing dangling.
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "window/application.h"
-#include "window/form.h"
-#include "window/menus.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"
 #include "scene/stage_object.h"
 #include "scene/stage_viewer.h"
+#include "window/application.h"
+#include "window/form.h"
+#include "window/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -302,9 +302,9 @@ TEST_F(ViewerOnDisplay, WindowAttributesActThroughTheWindowManager) {
     bool asksAbove;
   };
   using enum TWindowAttribute;
-  for (const Case &c : {Case{"on top in its form", {woStayOnTop}, false, true},
-                        Case{"a desktop window", {woDesktop}, true, false},
-                        Case{"a desktop window on top", {woDesktop, woStayOnTop}, true, true}}) {
+  for (const Case &c :
+       {Case{"on top in its form", {woStayOnTop}, false, true}, Case{"a desktop window", {woDesktop}, true, false},
+        Case{"a desktop window on top", {woDesktop, woStayOnTop}, true, true}}) {
     SCOPED_TRACE(c.name);
     auto *viewer = m_Form->CreateComponent<TGLStageViewer>();
     viewer->SetBounds(20, 30, 123, 77);

@@ -1,8 +1,8 @@
 // The window layer on a real display: the standard error box and message boxes as the
 // toolkit shows them, and what the message loop does around them.
+#include "platform/exception.h"
 #include "window/application.h"
 #include "window/dialogs.h"
-#include "platform/exception.h"
 #include "window/timer.h"
 
 #include <FL/Fl.H>
@@ -53,8 +53,7 @@ TEST_F(WindowLayerOnDisplay, ErrorBoxShowsTheMessageAndTheLoopGoesOn) {
 
   m_App.Run();
   EXPECT_EQ(failingTicks, 20);
-  EXPECT_NE(std::find(seen.begin(), seen.end(), "Could not open file: files\\1.bmp (GLGraphics, line 7)"),
-            seen.end())
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "Could not open file: files\\1.bmp (GLGraphics, line 7)"), seen.end())
       << "labels of the box: " << ::testing::PrintToString(seen);
 }
 

@@ -55,8 +55,9 @@ int PrintClipboard(Display *display) {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char *data = nullptr;
-  if (XGetWindowProperty(display, requestor, target, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
-                         &after, &data) != Success || !data)
+  if (XGetWindowProperty(display, requestor, target, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                         &data) != Success ||
+      !data)
     return Fail("cannot read the converted selection");
   std::fwrite(data, 1, count, stdout);
   XFree(data);

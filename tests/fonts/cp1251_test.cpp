@@ -58,9 +58,15 @@ TEST(Cp1251, WhatTheCodePageCannotHoldBecomesAQuestionMark) {
     std::string utf8;
     std::string expected;
   } cases[] = {
-      {"code point outside the page", "a\xE2\x82\xBD" "b", "a?b"},   // U+20BD rouble sign
-      {"code point beyond the BMP", "\xF0\x9F\x98\x80", "?"},          // U+1F600
-      {"stray continuation byte", "\x80" "x", "?x"},
+      {"code point outside the page",
+       "a\xE2\x82\xBD"
+       "b",
+       "a?b"},                                                // U+20BD rouble sign
+      {"code point beyond the BMP", "\xF0\x9F\x98\x80", "?"}, // U+1F600
+      {"stray continuation byte",
+       "\x80"
+       "x",
+       "?x"},
       {"truncated sequence", "x\xD0", "x?"},
       {"overlong encoding of '/'", "\xC0\xAF", "??"},
       {"encoded surrogate", "\xED\xA0\x80", "???"},

@@ -1,7 +1,7 @@
 #include "components/classregistry.h"
 #include "components/description.h"
-#include "fonts/font.h"
 #include "components/properties.h"
+#include "fonts/font.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,8 @@ TEST_F(FontDescription, CharsetAndColourAreReadAndWrittenByName) {
 
 TEST_F(FontDescription, NumbersStillReadAndUnknownNamesAreRefused) {
   TFontHolder holder(nullptr);
-  ReadDescription("object Text1: TFontHolder\n  Font.Charset = 204\n  Font.Color = 255\n  Font.Size = 12\nend\n", holder);
+  ReadDescription("object Text1: TFontHolder\n  Font.Charset = 204\n  Font.Color = 255\n  Font.Size = 12\nend\n",
+                  holder);
   EXPECT_EQ(holder.Font().Charset(), RUSSIAN_CHARSET);
   EXPECT_EQ(holder.Font().Color(), clRed);
   EXPECT_EQ(holder.Font().Height(), -16);

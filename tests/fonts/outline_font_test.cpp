@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr unsigned char CyrillicTse = 0xD6;  // Ц
-constexpr unsigned char CyrillicO = 0xCE;    // О
+constexpr unsigned char CyrillicTse = 0xD6; // Ц
+constexpr unsigned char CyrillicO = 0xCE;   // О
 constexpr unsigned char CyrillicSmallYa = 0xFF;
-constexpr unsigned char NoCharacter = 0x98;  // a code the code page leaves unassigned
+constexpr unsigned char NoCharacter = 0x98; // a code the code page leaves unassigned
 
 double SignedArea(const TGlyphContour &contour) {
   double twice = 0;

@@ -1,11 +1,11 @@
 // Change reports climbing from coordinates and value objects to their owners, and the
 // "Coordinates" binary value.
-#include "geometry/coordinates.h"
-#include "geometry/update_able.h"
 #include "components/description.h"
-#include "platform/exception.h"
 #include "components/filer.h"
 #include "components/properties.h"
+#include "geometry/coordinates.h"
+#include "geometry/update_able.h"
+#include "platform/exception.h"
 #include "tests/geometry/allocation_counter.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +86,12 @@ TEST(ReportChange, ClimbsObjectToObjectToComponentWithTheImmediateChildAsSender)
   TCountingComponent component(nullptr);
   TGLUpdateAbleObject middle(&component);
   TGLCoordinates leaf(&middle, {0, 0, 0, 0}, ckFree);
-  middle.OnChange = [&](TPersistent *s) { log.push_back("middle.OnChange(" + NameOf(s, &middle, "middle", &leaf, "leaf") + ")"); };
-  leaf.OnChange = [&](TPersistent *s) { log.push_back("leaf.OnChange(" + NameOf(s, &middle, "middle", &leaf, "leaf") + ")"); };
+  middle.OnChange = [&](TPersistent *s) {
+    log.push_back("middle.OnChange(" + NameOf(s, &middle, "middle", &leaf, "leaf") + ")");
+  };
+  leaf.OnChange = [&](TPersistent *s) {
+    log.push_back("leaf.OnChange(" + NameOf(s, &middle, "middle", &leaf, "leaf") + ")");
+  };
 
   leaf.SetX(5);
 
@@ -119,7 +123,10 @@ TEST(ReportChange, EverySetterReachesTheSceneObjectOnceAndNothingElse) {
       {"SetZ to the same value", false, [](TGLCoordinates &c) { c.SetZ(0); }},
       {"SetComponent", false, [](TGLCoordinates &c) { c.SetComponent(2, 7); }},
       {"SetPointXYZ", false, [](TGLCoordinates &c) { c.SetPointXYZ(1, 2, 3); }},
-      {"SetFromVector4", false, [](TGLCoordinates &c) { c.SetFromVector4({1, 2, 3, 4}); }},
+      {"SetFromVector4", false,
+       [](TGLCoordinates &c) {
+         c.SetFromVector4({1, 2, 3, 4});
+       }},
       {"SetVectorXYZ", true, [](TGLCoordinates &c) { c.SetVectorXYZ(1, 0, 0); }},
       {"SetVectorXYZW", true, [](TGLCoordinates &c) { c.SetVectorXYZW(0, 1, 0, 0); }},
   };
@@ -302,7 +309,12 @@ TEST(CoordinatesValue, IsWrittenOnlyWhenTheBitsDifferFromTheDefaults) {
       {"X set to 0", [](TGLCoordinates &c) { c.SetComponent(0, 0); }, false},
       {"X set to -0", [](TGLCoordinates &c) { c.SetComponent(0, -0.0f); }, true},
       {"bulk write of Y", [](TGLCoordinates &c) { c.DirectValues()[1] = 2; }, true},
-      {"changed and changed back", [](TGLCoordinates &c) { c.SetX(3); c.SetX(0); }, false},
+      {"changed and changed back",
+       [](TGLCoordinates &c) {
+         c.SetX(3);
+         c.SetX(0);
+       },
+       false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -132,7 +132,8 @@ TEST(Geometry, InversionTable) {
     TMatrix4 m, expected;
   };
   const Case cases[] = {
-      {"scale and offset", MakeScaleOffsetMatrix({2, 4, 8}, {1, 1, 1}),
+      {"scale and offset",
+       MakeScaleOffsetMatrix({2, 4, 8}, {1, 1, 1}),
        {{{0.5f, 0, 0, 0}, {0, 0.25f, 0, 0}, {0, 0, 0.125f, 0}, {-0.5f, -0.25f, -0.125f, 1}}}},
       {"zero row", {{{1, 2, 3, 4}, {0, 0, 0, 0}, {5, 6, 7, 8}, {9, 1, 2, 3}}}, Identity4},
       {"all zero", {}, Identity4},
@@ -150,9 +151,9 @@ TEST(Geometry, InversionTable) {
 }
 
 TEST(Geometry, InverseUndoesAGeneralTransform) {
-  const TMatrix4 m = MultiplyMatrices(MultiplyMatrices(MakeScaleOffsetMatrix({2, 0.5f, 3}, {1, -2, 4}),
-                                                       MakeRotationMatrix({1, 2, 3}, 0.9f)),
-                                      MakeRotationMatrix({0, 1, 0}, -2.1f));
+  const TMatrix4 m = MultiplyMatrices(
+      MultiplyMatrices(MakeScaleOffsetMatrix({2, 0.5f, 3}, {1, -2, 4}), MakeRotationMatrix({1, 2, 3}, 0.9f)),
+      MakeRotationMatrix({0, 1, 0}, -2.1f));
   TMatrix4 inverse = m;
   InvertMatrix4(inverse);
   ExpectNear(MultiplyMatrices(m, inverse), Identity4, 1e-5f);
@@ -219,10 +220,26 @@ TEST(Geometry, WrapDegreesTable) {
     float angle, expected;
   };
   const Case cases[] = {
-      {0, 0},       {190, -170},  {-190, 170},  {600, -120}, {720, 0},   {900, -180}, {180, 180},
-      {-180, -180}, {-540, -180}, {540, 180},   {-720, 0},   {-900, 180}, {541, -179}, {-541, 179},
+      {0, 0},
+      {190, -170},
+      {-190, 170},
+      {600, -120},
+      {720, 0},
+      {900, -180},
+      {180, 180},
+      {-180, -180},
+      {-540, -180},
+      {540, 180},
+      {-720, 0},
+      {-900, 180},
+      {541, -179},
+      {-541, 179},
       // Between 2.5 and 3 turns (counted from −180) the angle must still come back in range.
-      {721, 1},     {-721, -1},   {1090, 10},   {-1090, -10}, {36000.5f, 0.5f},
+      {721, 1},
+      {-721, -1},
+      {1090, 10},
+      {-1090, -10},
+      {36000.5f, 0.5f},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.angle);
@@ -235,8 +252,8 @@ TEST(Geometry, ClampTestsTheMinimumFirst) {
   struct Case {
     float value, min, max, expected;
   };
-  const Case cases[] = {{5, 0, 10, 5}, {-1, 0, 10, 0}, {11, 0, 10, 10}, {5, 10, 0, 10}, {-5, 10, 0, 10},
-                        {15, 10, 0, 0}};
+  const Case cases[] = {{5, 0, 10, 5},  {-1, 0, 10, 0},  {11, 0, 10, 10},
+                        {5, 10, 0, 10}, {-5, 10, 0, 10}, {15, 10, 0, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " in " << c.min << ".." << c.max);
     EXPECT_EQ(ClampSingle(c.value, c.min, c.max), c.expected);
@@ -266,9 +283,19 @@ TEST(Geometry, TruncationAndRoundingIgnoreTheRoundingMode) {
     int64_t truncated, rounded;
   };
   const Case cases[] = {
-      {2.7L, 2, 3},   {-2.7L, -2, -3}, {2.5L, 2, 2},   {3.5L, 3, 4},   {-2.5L, -2, -2}, {-3.5L, -3, -4},
-      {0.5L, 0, 0},   {-0.5L, 0, 0},   {1.5L, 1, 2},   {0.49999999999999999L, 0, 0},    {7, 7, 7},
-      {-0.0L, 0, 0},  {4503599627370497.5L, 4503599627370497, 4503599627370498},
+      {2.7L, 2, 3},
+      {-2.7L, -2, -3},
+      {2.5L, 2, 2},
+      {3.5L, 3, 4},
+      {-2.5L, -2, -2},
+      {-3.5L, -3, -4},
+      {0.5L, 0, 0},
+      {-0.5L, 0, 0},
+      {1.5L, 1, 2},
+      {0.49999999999999999L, 0, 0},
+      {7, 7, 7},
+      {-0.0L, 0, 0},
+      {4503599627370497.5L, 4503599627370497, 4503599627370498},
   };
   for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     RoundingMode scoped(mode);

@@ -41,11 +41,10 @@ TEST_F(StateCache, CapabilitiesFollowTheCallersSet) {
 }
 
 TEST(RenderState, EveryStateNamesItsCapability) {
-  const GLenum expected[] = {GL_ALPHA_TEST,   GL_AUTO_NORMAL,     GL_BLEND,        GL_COLOR_MATERIAL,
-                             GL_CULL_FACE,    GL_DEPTH_TEST,      GL_DITHER,       GL_FOG,
-                             GL_LIGHTING,     GL_LINE_SMOOTH,     GL_LINE_STIPPLE, GL_LOGIC_OP,
-                             GL_NORMALIZE,    GL_POINT_SMOOTH,    GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE,
-                             GL_SCISSOR_TEST, GL_STENCIL_TEST,    GL_TEXTURE_1D,   GL_TEXTURE_2D};
+  const GLenum expected[] = {GL_ALPHA_TEST,      GL_AUTO_NORMAL,  GL_BLEND,        GL_COLOR_MATERIAL, GL_CULL_FACE,
+                             GL_DEPTH_TEST,      GL_DITHER,       GL_FOG,          GL_LIGHTING,       GL_LINE_SMOOTH,
+                             GL_LINE_STIPPLE,    GL_LOGIC_OP,     GL_NORMALIZE,    GL_POINT_SMOOTH,   GL_POLYGON_SMOOTH,
+                             GL_POLYGON_STIPPLE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_TEXTURE_1D,     GL_TEXTURE_2D};
   ASSERT_EQ(std::size(expected), EnumCount<TRenderState>());
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(EnumNameTable<TRenderState>[i]);
@@ -116,9 +115,17 @@ TEST_F(StateCache, OnlyTheDiffuseAlphaCountsAsAColourChange) {
   const Case cases[] = {
       {"ambient alpha", kBlack, {0.2f, 0.2f, 0.2f, 0.5f}, kGray80, kBlack, {}},
       {"emission and specular alpha", {0, 0, 0, 0}, kGray20, kGray80, {0, 0, 0, 0.3f}, {}},
-      {"diffuse alpha", kBlack, kGray20, {0.8f, 0.8f, 0.8f, 0.5f}, kBlack,
+      {"diffuse alpha",
+       kBlack,
+       kGray20,
+       {0.8f, 0.8f, 0.8f, 0.5f},
+       kBlack,
        {"glMaterialfv(GL_FRONT, GL_DIFFUSE, [0.8, 0.8, 0.8, 0.5])"}},
-      {"ambient red as -0", kBlack, {-0.0f, 0.2f, 0.2f, 1}, {0.8f, 0.8f, 0.8f, 0.5f}, kBlack,
+      {"ambient red as -0",
+       kBlack,
+       {-0.0f, 0.2f, 0.2f, 1},
+       {0.8f, 0.8f, 0.8f, 0.5f},
+       kBlack,
        {"glMaterialfv(GL_FRONT, GL_AMBIENT, [-0, 0.2, 0.2, 1])"}},
   };
   for (const Case &c : cases) {
@@ -158,9 +165,8 @@ TEST_F(StateCache, TextureMatrixIsReloadedOnlyWhenNotIdentity) {
   EXPECT_EQ(calls[0], "glMatrixMode(GL_TEXTURE)");
   EXPECT_EQ(calls[1].rfind("glLoadMatrixf(", 0), 0u);
   EXPECT_NE(calls[1].find("0.5"), std::string::npos) << calls[1];
-  EXPECT_EQ((TCalls{calls.begin() + 2, calls.end()}),
-            (TCalls{"glMatrixMode(GL_MODELVIEW)", "glMatrixMode(GL_TEXTURE)", "glLoadIdentity()",
-                    "glMatrixMode(GL_MODELVIEW)"}));
+  EXPECT_EQ((TCalls{calls.begin() + 2, calls.end()}), (TCalls{"glMatrixMode(GL_MODELVIEW)", "glMatrixMode(GL_TEXTURE)",
+                                                              "glLoadIdentity()", "glMatrixMode(GL_MODELVIEW)"}));
 }
 
 TEST(SqrtAlphaTable, HoldsTheTruncatedScaledRoot) {

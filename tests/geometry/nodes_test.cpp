@@ -1,13 +1,12 @@
 // Outline nodes: change forwarding with update brackets, display names, stored values, the
 // spline through them, and a two-node outline that draws nothing.
+#include "components/properties.h"
 #include "geometry/nodes.h"
 #include "geometry/update_able.h"
 #include "platform/exception.h"
-#include "components/properties.h"
 #include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 

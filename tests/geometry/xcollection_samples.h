@@ -2,8 +2,8 @@
 // fuzz target. They live at global scope so that their class names read as written in streams.
 #pragma once
 
-#include "geometry/xcollection.h"
 #include "components/classregistry.h"
+#include "geometry/xcollection.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include "components/classregistry.h"
 #include "components/description.h"
-#include "platform/exception.h"
 #include "components/valuelist.h"
+#include "platform/exception.h"
 
 #include <gtest/gtest.h>
 

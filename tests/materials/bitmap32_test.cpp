@@ -45,10 +45,8 @@ TEST(Bitmap32, ConversionStretchesWidthsThatAreNotMultiplesOfFour) {
     int ExpectedWidth;
   };
   const Case cases[] = {
-      {256, 128, TPixelFormat::pf24bit, 256},
-      {100, 60, TPixelFormat::pf24bit, 100},
-      {30, 30, TPixelFormat::pf24bit, 32},
-      {130, 2, TPixelFormat::pf32bit, 132},
+      {256, 128, TPixelFormat::pf24bit, 256}, {100, 60, TPixelFormat::pf24bit, 100},
+      {30, 30, TPixelFormat::pf24bit, 32},    {130, 2, TPixelFormat::pf32bit, 132},
       {3, 1, TPixelFormat::pf24bit, 4},
   };
   for (const Case &c : cases) {
@@ -153,13 +151,19 @@ TEST_F(Bitmap32Upload, SizesArePowersOfTwoClampedToTheLimit) {
   };
   const Case cases[] = {
       {256, 128, 1024, {"glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"}},
-      {100, 60, 1024,
+      {100,
+       60,
+       1024,
        {"gluScaleImage(GL_RGBA, 100, 60, GL_UNSIGNED_BYTE, <ptr>, 128, 64, GL_UNSIGNED_BYTE, <ptr>)",
         "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 128, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"}},
-      {30, 30, 1024,
+      {30,
+       30,
+       1024,
        {"gluScaleImage(GL_RGBA, 32, 30, GL_UNSIGNED_BYTE, <ptr>, 32, 32, GL_UNSIGNED_BYTE, <ptr>)",
         "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"}},
-      {256, 64, 128,
+      {256,
+       64,
+       128,
        {"gluScaleImage(GL_RGBA, 256, 64, GL_UNSIGNED_BYTE, <ptr>, 128, 64, GL_UNSIGNED_BYTE, <ptr>)",
         "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 128, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"}},
   };

@@ -2,11 +2,11 @@
 // and system colours.
 #include "material_fixtures.h"
 
+#include "components/description.h"
+#include "components/system_colors.h"
 #include "materials/color.h"
 #include "materials/face_properties.h"
-#include "components/description.h"
 #include "platform/exception.h"
-#include "components/system_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST(Color, SettersReportOnlyWhatTheirRuleSays) {
       {"Alpha to its own value", [](TGLColor &c, const TGLColor &) { c.SetAlpha(1); }, {}, ColorBlack},
       {"Green to a new value", [](TGLColor &c, const TGLColor &) { c.SetGreen(0.5f); }, kColorReport, {0, 0.5f, 0, 1}},
       {"Blue to a new value", [](TGLColor &c, const TGLColor &) { c.SetBlue(1); }, kColorReport, {0, 0, 1, 1}},
-      {"SetColorVector with the value held",
-       [](TGLColor &c, const TGLColor &) { c.SetColorVector(ColorBlack); }, kColorReport, ColorBlack},
+      {"SetColorVector with the value held", [](TGLColor &c, const TGLColor &) { c.SetColorVector(ColorBlack); },
+       kColorReport, ColorBlack},
       {"InitializeColor", [](TGLColor &c, const TGLColor &) { c.InitializeColor(ColorWhite); }, {}, ColorWhite},
       {"Assign", [](TGLColor &c, const TGLColor &other) { c.Assign(&other); }, kColorReport, ColorGray20},
   };
@@ -101,9 +101,10 @@ TEST(Color, ChangeClimbsThroughFacePropertiesAndMaterialToTheSceneObject) {
 
 TEST(FaceProperties, StartWithTheDefaultMaterialOfOpenGL) {
   TGLFaceProperties face(nullptr);
-  const std::pair<const TGLColor &, TVector4> colors[] = {
-      {face.Ambient(), ColorGray20}, {face.Diffuse(), ColorGray80},
-      {face.Specular(), ColorBlack}, {face.Emission(), ColorBlack}};
+  const std::pair<const TGLColor &, TVector4> colors[] = {{face.Ambient(), ColorGray20},
+                                                          {face.Diffuse(), ColorGray80},
+                                                          {face.Specular(), ColorBlack},
+                                                          {face.Emission(), ColorBlack}};
   for (const auto &[color, expected] : colors) {
     EXPECT_EQ(color.ColorVector(), expected);
     EXPECT_EQ(color.InitialColor(), expected);
@@ -198,9 +199,8 @@ TEST(ColorDescription, ColorIsWrittenOnlyWhenItDiffersFromItsInitialValue) {
   object.EdgeColor.SetRed(0.5f);
   object.Material.BackProperties().Diffuse().SetAlpha(0.25f);
   EXPECT_EQ(ColorLines(WriteDescription(object)),
-            (std::vector<std::string>{
-                "Material.BackProperties.Diffuse.Color = {CDCC4C3FCDCC4C3FCDCC4C3F0000803E}",
-                "EdgeColor.Color = {0000003F0000803F0000803F0000803F}"}));
+            (std::vector<std::string>{"Material.BackProperties.Diffuse.Color = {CDCC4C3FCDCC4C3FCDCC4C3F0000803E}",
+                                      "EdgeColor.Color = {0000003F0000803F0000803F0000803F}"}));
 }
 
 TEST(ColorDescription, ColorIsReadAsStoredWithoutAReport) {

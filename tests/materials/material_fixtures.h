@@ -3,12 +3,12 @@
 // so that their class names read in descriptions as they would in a program.
 #pragma once
 
+#include "components/properties.h"
 #include "geometry/coordinates.h"
 #include "geometry/update_able.h"
 #include "materials/color.h"
 #include "materials/material.h"
 #include "materials/material_library_link.h"
-#include "components/properties.h"
 
 #include <algorithm>
 #include <memory>

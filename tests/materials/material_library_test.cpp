@@ -1,13 +1,13 @@
 // The material library without a GPU: entries by name, texture matrices and the second
 // texture through the call recorder, loops of second textures, entries and libraries going
 // away while materials still name them, the stream format and texture-file resolution.
+#include "components/description.h"
 #include "materials/lib_material.h"
 #include "materials/lib_materials.h"
 #include "materials/material_library.h"
 #include "materials/material_library_classes.h"
 #include "materials/picture_image.h"
 #include "opengl/xopengl.h"
-#include "components/description.h"
 #include "tests/materials/material_fixtures.h"
 #include "tests/materials/texture_fixtures.h"
 
@@ -104,16 +104,22 @@ TEST_F(MaterialLibraryTest, OffsetAndScaleReachTheTextureMatrix) {
   const TCalls reset{"glMatrixMode(GL_TEXTURE)", "glLoadIdentity()", "glMatrixMode(GL_MODELVIEW)"};
   const Case cases[] = {
       {"defaults", {0, 0, 0, 0}, {1, 1, 1, 0}, {}, {}},
-      {"scale", {0, 0, 0, 0}, {2, 3, 1, 0},
+      {"scale",
+       {0, 0, 0, 0},
+       {2, 3, 1, 0},
        {"glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
         "glMatrixMode(GL_MODELVIEW)"},
        reset},
-      {"offset", {0.5f, 0.25f, 0, 0}, {1, 1, 1, 0},
+      {"offset",
+       {0.5f, 0.25f, 0, 0},
+       {1, 1, 1, 0},
        {"glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, 0.25, 0, 1])",
         "glMatrixMode(GL_MODELVIEW)"},
        reset},
       // W is compared too: a scale whose W differs is no identity, though the matrix is.
-      {"scale W only", {0, 0, 0, 0}, {1, 1, 1, 1},
+      {"scale W only",
+       {0, 0, 0, 0},
+       {1, 1, 1, 1},
        {"glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
         "glMatrixMode(GL_MODELVIEW)"},
        reset},
@@ -167,9 +173,9 @@ TEST_F(MaterialLibraryTest, TheSecondTextureGoesOnUnitOne) {
   Recording.Clear();
   object->Material.Revert(rci);
   EXPECT_EQ(TexCoordRoutingMode(), 1);
-  EXPECT_EQ(Recording.Calls(), (TCalls{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glMatrixMode(GL_TEXTURE)",
-                                       "glLoadIdentity()", "glMatrixMode(GL_MODELVIEW)", "glDisable(GL_TEXTURE_2D)",
-                                       "glActiveTextureARB(GL_TEXTURE0_ARB)"}));
+  EXPECT_EQ(Recording.Calls(),
+            (TCalls{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glMatrixMode(GL_TEXTURE)", "glLoadIdentity()",
+                    "glMatrixMode(GL_MODELVIEW)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}));
   detail.Material().Texture().ReleaseHandles(true);
 }
 
@@ -257,9 +263,12 @@ TEST_F(MaterialLibraryTest, ALoopInADescriptionIsCutAndReported) {
       {"through two entries, each named after its link",
        "    item\n      Texture2Name = 'B'\n      Name = 'A'\n    end\n"
        "    item\n      Texture2Name = 'A'\n      Name = 'B'\n    end>\n",
-       "A -> B -> A", {"", "A"}},
-      {"one entry, named before its link", "    item\n      Name = 'A'\n      Texture2Name = 'A'\n    end>\n",
-       "A -> A", {""}},
+       "A -> B -> A",
+       {"", "A"}},
+      {"one entry, named before its link",
+       "    item\n      Name = 'A'\n      Texture2Name = 'A'\n    end>\n",
+       "A -> A",
+       {""}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -433,7 +442,8 @@ TEST_F(MaterialLibraryTest, ALibraryRoundTripsThroughAStream) {
   EXPECT_EQ(brickCopy.TextureMatrix(), brick.TextureMatrix());
 
   const auto &original = static_cast<const TGLPersistentImage &>(moss.Material().Texture().Image());
-  const auto &image = static_cast<const TGLPersistentImage &>(copy.Materials().LibMaterial(1).Material().Texture().Image());
+  const auto &image =
+      static_cast<const TGLPersistentImage &>(copy.Materials().LibMaterial(1).Material().Texture().Image());
   const auto *bitmap = dynamic_cast<const TBitmap *>(image.Picture().Graphic());
   ASSERT_NE(bitmap, nullptr) << "the picture travels with the library";
   const auto &source = static_cast<const TBitmap &>(*original.Picture().Graphic());

@@ -53,17 +53,15 @@ TEST_F(MaterialApply, ASecondIdenticalMaterialSendsNothingAtAll) {
   }
 
   first.Material.Apply(rci);
-  EXPECT_EQ(gl.Calls(), (TCalls{"glMateriali(GL_FRONT, GL_SHININESS, 16)",
-                                "glMaterialfv(GL_FRONT, GL_EMISSION, [0, 0, 0, 1])",
-                                "glMaterialfv(GL_FRONT, GL_AMBIENT, [0.2, 0.2, 0.2, 1])",
-                                "glMaterialfv(GL_FRONT, GL_DIFFUSE, [0.859, 0.788, 0.157, 1])",
-                                "glMaterialfv(GL_FRONT, GL_SPECULAR, [0, 0, 0, 1])",
-                                "glPolygonMode(GL_FRONT, GL_FILL)",
-                                "glMaterialfv(GL_BACK, GL_EMISSION, [0, 0, 0, 1])",
-                                "glMaterialfv(GL_BACK, GL_AMBIENT, [0.2, 0.2, 0.2, 1])",
-                                "glMaterialfv(GL_BACK, GL_DIFFUSE, [0.8, 0.8, 0.8, 1])",
-                                "glMaterialfv(GL_BACK, GL_SPECULAR, [0, 0, 0, 1])",
-                                "glPolygonMode(GL_BACK, GL_LINE)"}));
+  EXPECT_EQ(gl.Calls(),
+            (TCalls{"glMateriali(GL_FRONT, GL_SHININESS, 16)", "glMaterialfv(GL_FRONT, GL_EMISSION, [0, 0, 0, 1])",
+                    "glMaterialfv(GL_FRONT, GL_AMBIENT, [0.2, 0.2, 0.2, 1])",
+                    "glMaterialfv(GL_FRONT, GL_DIFFUSE, [0.859, 0.788, 0.157, 1])",
+                    "glMaterialfv(GL_FRONT, GL_SPECULAR, [0, 0, 0, 1])", "glPolygonMode(GL_FRONT, GL_FILL)",
+                    "glMaterialfv(GL_BACK, GL_EMISSION, [0, 0, 0, 1])",
+                    "glMaterialfv(GL_BACK, GL_AMBIENT, [0.2, 0.2, 0.2, 1])",
+                    "glMaterialfv(GL_BACK, GL_DIFFUSE, [0.8, 0.8, 0.8, 1])",
+                    "glMaterialfv(GL_BACK, GL_SPECULAR, [0, 0, 0, 1])", "glPolygonMode(GL_BACK, GL_LINE)"}));
   first.Material.Revert(rci);
   gl.Clear();
   second.Material.Apply(rci);
@@ -72,9 +70,8 @@ TEST_F(MaterialApply, ASecondIdenticalMaterialSendsNothingAtAll) {
 }
 
 TEST_F(MaterialApply, PolygonModesReachOpenGL) {
-  const std::pair<TPolygonMode, const char *> cases[] = {{TPolygonMode::pmPoints, "GL_POINT"},
-                                                         {TPolygonMode::pmLines, "GL_LINE"},
-                                                         {TPolygonMode::pmFill, "GL_FILL"}};
+  const std::pair<TPolygonMode, const char *> cases[] = {
+      {TPolygonMode::pmPoints, "GL_POINT"}, {TPolygonMode::pmLines, "GL_LINE"}, {TPolygonMode::pmFill, "GL_FILL"}};
   for (const auto &[mode, name] : cases) {
     SCOPED_TRACE(name);
     TGLFaceProperties face(nullptr);
@@ -250,7 +247,7 @@ TEST_F(MaterialLink, OwnSettingsAreStoredOnlyWhileUnlinked) {
         names.push_back(info.Name);
     return names;
   };
-  const std::vector<std::string> all{"BackProperties", "FrontProperties", "BlendingMode", "MaterialOptions",
+  const std::vector<std::string> all{"BackProperties", "FrontProperties", "BlendingMode",   "MaterialOptions",
                                      "Texture",        "MaterialLibrary", "LibMaterialName"};
   EXPECT_EQ(stored(), all);
   material.SetMaterialLibrary(&library);

@@ -75,8 +75,9 @@ TEST_F(PictureImageTest, PersistentImageLoadsThroughTheBaseClassAndMarksTheTextu
   EXPECT_EQ(Texture.PendingUpdates(), TTexturePendings{tpImage});
   EXPECT_EQ(Owner.Reports, 1);
   Texture.TextureHandle();
-  EXPECT_EQ(Recording.CallsTo("glTexImage2D"),
-            std::vector<std::string>{"glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"});
+  EXPECT_EQ(
+      Recording.CallsTo("glTexImage2D"),
+      std::vector<std::string>{"glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"});
 }
 
 TEST_F(PictureImageTest, PersistentImageMissingFileClearsThePictureAndFails) {

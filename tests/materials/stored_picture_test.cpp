@@ -1,7 +1,7 @@
 // A persistent image's picture written into a component description and read back: the same
 // pixels, in the same pixel format, and data that are no picture refused with their line.
-#include "materials/picture_image.h"
 #include "components/description.h"
+#include "materials/picture_image.h"
 #include "tests/materials/material_fixtures.h"
 #include "tests/materials/texture_fixtures.h"
 
@@ -40,8 +40,8 @@ TEST_F(StoredPictureTest, APictureSurvivesAComponentDescription) {
     ASSERT_EQ(bitmap->Width(), 7);
     ASSERT_EQ(bitmap->Height(), 3);
     for (int row = 0; row < 3; ++row)
-      EXPECT_TRUE(std::equal(source->ScanLine(row), source->ScanLine(row) + 7 * source->BytesPerPixel(),
-                             bitmap->ScanLine(row)))
+      EXPECT_TRUE(
+          std::equal(source->ScanLine(row), source->ScanLine(row) + 7 * source->BytesPerPixel(), bitmap->ScanLine(row)))
           << "row " << row;
     EXPECT_TRUE(read.Material.Texture().PendingUpdates().Contains(TTexturePending::tpImage))
         << "the read picture is uploaded at the next use";

@@ -31,7 +31,6 @@ protected:
     GL.glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
     return value;
   }
-
 };
 
 TEST_F(TextureGLTest, FloorPictureCoversTheViewWithItsOwnPixels) {

@@ -2,11 +2,11 @@
 // image class, assignment and publishing.
 #include "materials/texture.h"
 
+#include "components/classregistry.h"
+#include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "materials/picture_image.h"
 #include "opengl/xopengl.h"
-#include "components/classregistry.h"
-#include "components/properties.h"
 #include "tests/materials/texture_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -51,24 +51,55 @@ TEST_F(TextureTest, EachSetterMarksWhatItChanged) {
     int ReportsAfterSame;
   };
   const Case cases[] = {
-      {"MinFilter", [](TGLTexture &t) { t.SetMinFilter(TGLMinFilter::miNearest); },
-       [](TGLTexture &t) { t.SetMinFilter(TGLMinFilter::miLinearMipmapLinear); }, {}, {tpParams}, 0},
-      {"MagFilter", [](TGLTexture &t) { t.SetMagFilter(TGLMagFilter::maNearest); },
-       [](TGLTexture &t) { t.SetMagFilter(TGLMagFilter::maLinear); }, {}, {tpParams}, 0},
-      {"TextureMode", [](TGLTexture &t) { t.SetTextureMode(TGLTextureMode::tmDecal); },
-       [](TGLTexture &t) { t.SetTextureMode(TGLTextureMode::tmModulate); }, {}, {tpParams}, 0},
-      {"TextureWrap", [](TGLTexture &t) { t.SetTextureWrap(TGLTextureWrap::twBoth); },
-       [](TGLTexture &t) { t.SetTextureWrap(TGLTextureWrap::twNone); }, {}, {tpParams}, 0},
-      {"TextureFormat", [](TGLTexture &t) { t.SetTextureFormat(TGLTextureFormat::tfDefault); },
-       [](TGLTexture &t) { t.SetTextureFormat(TGLTextureFormat::tfRGB); }, {}, {tpParams}, 0},
-      {"Compression", [](TGLTexture &t) { t.SetCompression(TGLTextureCompression::tcDefault); },
-       [](TGLTexture &t) { t.SetCompression(TGLTextureCompression::tcHighSpeed); }, {}, {tpParams}, 0},
-      {"FilteringQuality", [](TGLTexture &t) { t.SetFilteringQuality(TGLTextureFilteringQuality::tfIsotropic); },
-       [](TGLTexture &t) { t.SetFilteringQuality(TGLTextureFilteringQuality::tfAnisotropic); }, {}, {tpParams}, 0},
-      {"ImageAlpha", [](TGLTexture &t) { t.SetImageAlpha(TGLTextureImageAlpha::tiaDefault); },
-       [](TGLTexture &t) { t.SetImageAlpha(TGLTextureImageAlpha::tiaOpaque); }, {tpImage}, {tpImage}, 1},
-      {"Disabled", [](TGLTexture &t) { t.SetDisabled(true); }, [](TGLTexture &t) { t.SetDisabled(false); }, {}, {},
+      {"MinFilter",
+       [](TGLTexture &t) { t.SetMinFilter(TGLMinFilter::miNearest); },
+       [](TGLTexture &t) { t.SetMinFilter(TGLMinFilter::miLinearMipmapLinear); },
+       {},
+       {tpParams},
        0},
+      {"MagFilter",
+       [](TGLTexture &t) { t.SetMagFilter(TGLMagFilter::maNearest); },
+       [](TGLTexture &t) { t.SetMagFilter(TGLMagFilter::maLinear); },
+       {},
+       {tpParams},
+       0},
+      {"TextureMode",
+       [](TGLTexture &t) { t.SetTextureMode(TGLTextureMode::tmDecal); },
+       [](TGLTexture &t) { t.SetTextureMode(TGLTextureMode::tmModulate); },
+       {},
+       {tpParams},
+       0},
+      {"TextureWrap",
+       [](TGLTexture &t) { t.SetTextureWrap(TGLTextureWrap::twBoth); },
+       [](TGLTexture &t) { t.SetTextureWrap(TGLTextureWrap::twNone); },
+       {},
+       {tpParams},
+       0},
+      {"TextureFormat",
+       [](TGLTexture &t) { t.SetTextureFormat(TGLTextureFormat::tfDefault); },
+       [](TGLTexture &t) { t.SetTextureFormat(TGLTextureFormat::tfRGB); },
+       {},
+       {tpParams},
+       0},
+      {"Compression",
+       [](TGLTexture &t) { t.SetCompression(TGLTextureCompression::tcDefault); },
+       [](TGLTexture &t) { t.SetCompression(TGLTextureCompression::tcHighSpeed); },
+       {},
+       {tpParams},
+       0},
+      {"FilteringQuality",
+       [](TGLTexture &t) { t.SetFilteringQuality(TGLTextureFilteringQuality::tfIsotropic); },
+       [](TGLTexture &t) { t.SetFilteringQuality(TGLTextureFilteringQuality::tfAnisotropic); },
+       {},
+       {tpParams},
+       0},
+      {"ImageAlpha",
+       [](TGLTexture &t) { t.SetImageAlpha(TGLTextureImageAlpha::tiaDefault); },
+       [](TGLTexture &t) { t.SetImageAlpha(TGLTextureImageAlpha::tiaOpaque); },
+       {tpImage},
+       {tpImage},
+       1},
+      {"Disabled", [](TGLTexture &t) { t.SetDisabled(true); }, [](TGLTexture &t) { t.SetDisabled(false); }, {}, {}, 0},
   };
   const auto picture = PatternBitmap(4, 4);
   for (const Case &c : cases) {
@@ -129,8 +160,9 @@ TEST_F(TextureTest, FirstApplyCreatesAndUploadsLaterOnesOnlyBind) {
   EXPECT_EQ(static_cast<TGLPictureImage &>(Texture.Image()).Bitmap32(), nullptr) << "converted copy dropped";
   Recording.Clear();
   Texture.Apply(states);
-  EXPECT_EQ(Recording.Calls(), (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 7)",
-                                                         "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)"}));
+  EXPECT_EQ(Recording.Calls(),
+            (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 7)",
+                                      "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)"}));
 }
 
 TEST_F(TextureTest, SettingsReachOpenGLAsTheirValues) {
@@ -147,10 +179,10 @@ TEST_F(TextureTest, SettingsReachOpenGLAsTheirValues) {
        "GL_REPEAT", "GL_NEAREST_MIPMAP_NEAREST", "GL_NEAREST"},
       {TGLTextureWrap::twHorizontal, TGLMinFilter::miLinearMipmapNearest, TGLMagFilter::maNearest, "GL_REPEAT",
        "GL_CLAMP", "GL_LINEAR_MIPMAP_NEAREST", "GL_NEAREST"},
-      {TGLTextureWrap::twBoth, TGLMinFilter::miNearestMipmapLinear, TGLMagFilter::maNearest, "GL_REPEAT",
-       "GL_REPEAT", "GL_NEAREST_MIPMAP_LINEAR", "GL_NEAREST"},
-      {TGLTextureWrap::twBoth, TGLMinFilter::miLinearMipmapLinear, TGLMagFilter::maNearest, "GL_REPEAT",
-       "GL_REPEAT", "GL_LINEAR_MIPMAP_LINEAR", "GL_NEAREST"},
+      {TGLTextureWrap::twBoth, TGLMinFilter::miNearestMipmapLinear, TGLMagFilter::maNearest, "GL_REPEAT", "GL_REPEAT",
+       "GL_NEAREST_MIPMAP_LINEAR", "GL_NEAREST"},
+      {TGLTextureWrap::twBoth, TGLMinFilter::miLinearMipmapLinear, TGLMagFilter::maNearest, "GL_REPEAT", "GL_REPEAT",
+       "GL_LINEAR_MIPMAP_LINEAR", "GL_NEAREST"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(EnumName(c.Min));
@@ -265,8 +297,7 @@ TEST_F(TextureTest, ImageAlphaModesMakeTheAlphaChannel) {
   std::copy(bottom, bottom + 12, picture.ScanLine(1));
   std::copy(bottom, bottom + 12, picture.ScanLine(0));
   static std::vector<std::uint8_t> uploaded;
-  GL.glTexImage2D = [](GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum, GLenum,
-                       const void *pixels) {
+  GL.glTexImage2D = [](GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum, GLenum, const void *pixels) {
     const auto *bytes = static_cast<const std::uint8_t *>(pixels);
     uploaded.assign(bytes, bytes + width * height * 4);
   };
@@ -431,9 +462,9 @@ TEST_F(TextureTest, PublishesItsPropertiesWithTheImageClassFirst) {
   std::vector<std::string> names;
   for (const TPropertyInfo &info : publisher.Properties())
     names.push_back(info.Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"ImageClassName", "Image", "ImageAlpha", "MagFilter", "MinFilter",
-                                             "TextureMode", "TextureWrap", "TextureFormat", "Compression",
-                                             "FilteringQuality", "Disabled"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"ImageClassName", "Image", "ImageAlpha", "MagFilter", "MinFilter", "TextureMode",
+                                      "TextureWrap", "TextureFormat", "Compression", "FilteringQuality", "Disabled"}));
   for (const TPropertyInfo &info : publisher.Properties()) {
     if (info.Name != "Image") {
       EXPECT_FALSE(info.IsStored()) << info.Name << " is at its default";

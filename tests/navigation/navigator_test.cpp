@@ -1,11 +1,11 @@
 // The navigator turning real scene nodes: the start-up tilt of the mesh, the angle lock, the
 // reference to the moving object and the values it keeps in descriptions.
-#include "navigation/navigator.h"
 #include "navigation/navigation_classes.h"
+#include "navigation/navigator.h"
 
+#include "components/description.h"
 #include "objects/mesh.h"
 #include "objects/solid_classes.h"
-#include "components/description.h"
 #include "scene/camera.h"
 #include "tests/scene/scene_fixtures.h"
 
@@ -70,10 +70,10 @@ TEST(Navigator, TheAngleLockRefusesOnlyStepsFromABoundOutwards) {
     float accumulated; // of the navigator afterwards
   };
   const Step steps[] = {
-      {20, 20, 20},   {20, 40, 30},   // the step crossing the bound is taken whole
-      {5, 40, 30},                    // from the bound outwards: refused
+      {20, 20, 20},   {20, 40, 30},    // the step crossing the bound is taken whole
+      {5, 40, 30},                     // from the bound outwards: refused
       {-10, 30, 20},  {-60, -30, -30}, // down to the lower bound
-      {-1, -30, -30}, {5, -25, -25},  // refused below, taken back up
+      {-1, -30, -30}, {5, -25, -25},   // refused below, taken back up
   };
   TNavigated f;
   f.Mesh.Up().SetVectorXYZ(0, 1, 0);
@@ -153,7 +153,8 @@ TEST(Navigator, TheFormsNavigatorsTravelInDescriptions) {
   auto *camera = form.CreateComponent<TGLCamera>();
   camera->SetName("GLCamera1");
   stage->CamerasRoot().AttachChild(camera);
-  for (auto [name, target] : {std::pair<const char *, TGLBaseSceneObject *>{"GLNavigator1", camera}, {"GLNavigator2", mesh}}) {
+  for (auto [name, target] :
+       {std::pair<const char *, TGLBaseSceneObject *>{"GLNavigator1", camera}, {"GLNavigator2", mesh}}) {
     auto *navigator = form.CreateComponent<TGLNavigator>();
     navigator->SetName(name);
     navigator->SetMovingObject(target);
@@ -163,12 +164,12 @@ TEST(Navigator, TheFormsNavigatorsTravelInDescriptions) {
   const std::string text = WriteDescription(form);
   const auto block = text.substr(text.find("object GLNavigator2: TGLNavigator"));
   EXPECT_EQ(block.substr(0, block.find("end")), "object GLNavigator2: TGLNavigator\n"
-                                                 "    VirtualUp.Coordinates = {000000000000803F000000000000803F}\n"
-                                                 "    MovingObject = Mesh1\n"
-                                                 "    UseVirtualUp = False\n"
-                                                 "    AutoUpdateObject = False\n"
-                                                 "    AngleLock = False\n"
-                                                 "  ")
+                                                "    VirtualUp.Coordinates = {000000000000803F000000000000803F}\n"
+                                                "    MovingObject = Mesh1\n"
+                                                "    UseVirtualUp = False\n"
+                                                "    AutoUpdateObject = False\n"
+                                                "    AngleLock = False\n"
+                                                "  ")
       << text;
 
   const auto read = CreateFromDescription(text);

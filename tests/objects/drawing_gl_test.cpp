@@ -44,8 +44,16 @@ template <class Nodes> void AddNodes(Nodes &nodes, std::initializer_list<TVector
 // counter-clockwise, along a zero-width cut to the hole, around the hole clockwise, back
 // along the cut.
 void AddSquareWithHole(TGLNodes &nodes) {
-  AddNodes(nodes, {{-0.7f, -0.7f, 0}, {0.7f, -0.7f, 0}, {0.7f, 0.7f, 0}, {-0.7f, 0.7f, 0}, {-0.7f, -0.7f, 0},
-                   {-0.3f, -0.3f, 0}, {-0.3f, 0.3f, 0}, {0.3f, 0.3f, 0}, {0.3f, -0.3f, 0}, {-0.3f, -0.3f, 0}});
+  AddNodes(nodes, {{-0.7f, -0.7f, 0},
+                   {0.7f, -0.7f, 0},
+                   {0.7f, 0.7f, 0},
+                   {-0.7f, 0.7f, 0},
+                   {-0.7f, -0.7f, 0},
+                   {-0.3f, -0.3f, 0},
+                   {-0.3f, 0.3f, 0},
+                   {0.3f, 0.3f, 0},
+                   {0.3f, -0.3f, 0},
+                   {-0.3f, -0.3f, 0}});
 }
 
 // An off-screen viewer looking down -z from 10 units away (about ±0.85 units in view) at a
@@ -182,7 +190,8 @@ TEST_F(Polygon, EachPartIsTheOutlineTessellatedWithTextureCoordinates) {
     const std::vector<std::string> texCoords = rec.CallsTo("glTexCoord2f");
     ASSERT_EQ(texCoords.size(), rec.Count("glVertex3fv"));
     if (c.mode == TLineSplineMode::lsmLines) {
-      for (const char *corner : {"glTexCoord2f(0, 0)", "glTexCoord2f(1, 0)", "glTexCoord2f(1, 1)", "glTexCoord2f(0, 1)"})
+      for (const char *corner :
+           {"glTexCoord2f(0, 0)", "glTexCoord2f(1, 0)", "glTexCoord2f(1, 1)", "glTexCoord2f(0, 1)"})
         EXPECT_NE(std::find(texCoords.begin(), texCoords.end(), corner), texCoords.end()) << corner;
     }
   }

@@ -1,11 +1,11 @@
 // Lines and polygons without a GPU: the strip and markers lines send through the recording
 // entry-point table, node colours, setters, descriptions written and read back, and malformed
 // descriptions.
+#include "components/description.h"
 #include "geometry/vector_math.h"
 #include "objects/drawing_classes.h"
 #include "objects/lines.h"
 #include "objects/polygon.h"
-#include "components/description.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "tests/support/recording_gl.h"
@@ -207,7 +207,11 @@ TEST(Lines, SettersKeepValuesInRangeAndMarkTheStructure) {
   const Case cases[] = {
       {"NodeSize -1 stores 1", [&] { lines.SetNodeSize(-1); }, [&] { return lines.NodeSize() == 1; }, &lines},
       {"Division 0 stores 1", [&] { lines.SetDivision(0); }, [&] { return lines.Division() == 1; }, &lines},
-      {"a node moved", [&] { AddNodes(lines.Nodes(), {{1, 2, 3}}); }, [] { return true; }, &lines},
+      {"a node moved",
+       [&] {
+         AddNodes(lines.Nodes(), {{1, 2, 3}});
+       },
+       [] { return true; }, &lines},
       {"a node recoloured", [&] { lines.Nodes().Items(0).Color().SetRed(0.5f); }, [] { return true; }, &lines},
       {"polygon Division -5 stores 1", [&] { polygon.SetDivision(-5); }, [&] { return polygon.Division() == 1; },
        &polygon},
@@ -258,8 +262,9 @@ TEST(Drawing, EachClassIsWrittenReadAndWrittenAgainToTheSameText) {
   f.Add<TPolygon>("Polygon2");
 
   const std::string text = WriteDescription(*f.Root);
-  for (const char *expected : {"NodesAspect = lnaDodecahedron", "Options = [loUseNodeColorForLines]", "Parts = [ppBottom]",
-                               "SplineMode = lsmCubicSpline", "LinePattern = 3855", "NodeColor.Color = {"})
+  for (const char *expected :
+       {"NodesAspect = lnaDodecahedron", "Options = [loUseNodeColorForLines]", "Parts = [ppBottom]",
+        "SplineMode = lsmCubicSpline", "LinePattern = 3855", "NodeColor.Color = {"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   TComponent form(nullptr);
   form.SetName("Form1");

@@ -1,6 +1,6 @@
 // Flattened glyph contours and the side walls made from them, without OpenGL.
-#include "objects/glyph_geometry.h"
 #include "fonts/glyph_outline.h"
+#include "objects/glyph_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,9 @@ TEST(GlyphContourBuilder, CurvesStayWithinTheToleranceWithoutWastingChords) {
   };
   const Curve curves[] = {
       {"quadratic", [](TGlyphContourBuilder &b) { b.ConicTo(1, 0, 1, 1); },
-       [](double t) { return std::array<double, 2>{2 * (1 - t) * t + t * t, t * t}; }},
+       [](double t) {
+         return std::array<double, 2>{2 * (1 - t) * t + t * t, t * t};
+       }},
       {"cubic", [](TGlyphContourBuilder &b) { b.CubicTo(0.6, -0.3, 1.4, 0.3, 0.2, 1); },
        [](double t) {
          const double s = 1 - t;

@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kSize = 64;
-constexpr unsigned char CyrillicTse = 0xD6;  // Ц
-constexpr unsigned char CyrillicO = 0xCE;    // О
-constexpr unsigned char CyrillicZhe = 0xC6;  // Ж
+constexpr unsigned char CyrillicTse = 0xD6; // Ц
+constexpr unsigned char CyrillicO = 0xCE;   // О
+constexpr unsigned char CyrillicZhe = 0xC6; // Ж
 constexpr unsigned char NoCharacter = 0x98;
 
 double TriangleArea(const TVector2 &a, const TVector2 &b, const TVector2 &c) {
@@ -62,9 +62,9 @@ TEST(GlyphTessellator, FillsBySquareWithAHoleUnderEachRule) {
     double area;
   };
   const Case cases[] = {
-      {TGlyphFillRule::gfrNonZero, true, 0.75},   // the hole winds back to zero
-      {TGlyphFillRule::gfrNonZero, false, 1.0},   // the hole winds to two: still filled
-      {TGlyphFillRule::gfrEvenOdd, false, 0.75},  // two windings is outside
+      {TGlyphFillRule::gfrNonZero, true, 0.75},  // the hole winds back to zero
+      {TGlyphFillRule::gfrNonZero, false, 1.0},  // the hole winds to two: still filled
+      {TGlyphFillRule::gfrEvenOdd, false, 0.75}, // two windings is outside
       {TGlyphFillRule::gfrEvenOdd, true, 0.75},
   };
   TGlyphTessellator tessellator;
@@ -274,7 +274,8 @@ TEST_F(GlyphListsOnMesa, ExtrusionBuildsWallsAndABackFace) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)
       ++shades[Lit(side, x, y)];
-  const int distinct = static_cast<int>(std::count_if(std::begin(shades) + 1, std::end(shades), [](int n) { return n > 20; }));
+  const int distinct =
+      static_cast<int>(std::count_if(std::begin(shades) + 1, std::end(shades), [](int n) { return n > 20; }));
   EXPECT_GE(distinct, 2);
   if (HasFailure())
     Keep(side, "glyph_side");

@@ -1,6 +1,8 @@
 // The ready-made primitives and quadric solids without a GPU: what each one sends through the
 // recording entry-point table, the geometry computed for it, the rules of its setters, and
 // its way through the description format.
+#include "components/description.h"
+#include "geometry/vector_math.h"
 #include "objects/arrow_line.h"
 #include "objects/cylinders.h"
 #include "objects/disk.h"
@@ -13,9 +15,7 @@
 #include "objects/sprite.h"
 #include "objects/teapot.h"
 #include "objects/torus.h"
-#include "geometry/vector_math.h"
 #include "opengl/xopengl.h"
-#include "components/description.h"
 #include "platform/exception.h"
 #include "tests/scene/scene_fixtures.h"
 #include "tests/support/recording_gl.h"
@@ -262,8 +262,8 @@ TEST(PrimitiveGeometry, TextureCoordinatesAtTheCorners) {
   EXPECT_NEAR(turned[0].Position[1], 0.5f, 1e-6f);
 
   // Frustum: the bottom's corners and the front's top corners.
-  const auto faces = FrustrumFaces(1, 1, 1, 0.5f, {TFrustrumPart::fpFront, TFrustrumPart::fpBottom},
-                                   TNormalDirection::ndOutside);
+  const auto faces =
+      FrustrumFaces(1, 1, 1, 0.5f, {TFrustrumPart::fpFront, TFrustrumPart::fpBottom}, TNormalDirection::ndOutside);
   ASSERT_EQ(faces.size(), 2u);
   EXPECT_EQ(faces[0].Corners[0].Position, (TVector3{0.25f, 0.5f, 0.25f}));
   EXPECT_EQ(faces[0].Corners[0].TexCoord, (TVector2{1, 1}));
@@ -368,8 +368,7 @@ TEST(QuadricSolids, EachSolidDrawsItsPartsThroughGLU) {
     TRecordedDrawing d;
     auto node = c.make();
     d.Emit(*node);
-    EXPECT_EQ(d.Only({"gluQuadricOrientation", "gluCylinder", "gluDisk", "gluPartialDisk", "glTranslatef"}),
-              c.calls);
+    EXPECT_EQ(d.Only({"gluQuadricOrientation", "gluCylinder", "gluDisk", "gluPartialDisk", "glTranslatef"}), c.calls);
     EXPECT_EQ(d.rec.Count("gluNewQuadric"), 1u);
     EXPECT_EQ(d.rec.Count("gluDeleteQuadric"), 1u);
     EXPECT_EQ(d.rec.Count("glPushMatrix"), d.rec.Count("glPopMatrix"));

@@ -79,7 +79,7 @@ struct TSolidView : TSceneFixture {
 void PaintQuarters(TBitmap &bitmap) {
   bitmap.SetPixelFormat(TPixelFormat::pf24bit);
   bitmap.SetSize(2, 2);
-  const std::uint8_t top[] = {0, 0, 255, 0, 255, 0};         // B, G, R
+  const std::uint8_t top[] = {0, 0, 255, 0, 255, 0}; // B, G, R
   const std::uint8_t bottom[] = {255, 0, 0, 255, 255, 255};
   std::copy(std::begin(top), std::end(top), bitmap.ScanLine(0));
   std::copy(std::begin(bottom), std::end(bottom), bitmap.ScanLine(1));
@@ -115,8 +115,10 @@ TEST(SolidsOnMesa, ALitTexturedCubeShowsEachQuarterOfItsPictureOnItsFrontFace) {
     if (normals == TNormalDirection::ndOutside) {
       EXPECT_TRUE(Bright(topLeft[0]) && Dark(topLeft[1]) && Dark(topLeft[2])) << testing::PrintToString(topLeft);
       EXPECT_TRUE(Dark(topRight[0]) && Bright(topRight[1]) && Dark(topRight[2])) << testing::PrintToString(topRight);
-      EXPECT_TRUE(Dark(bottomLeft[0]) && Dark(bottomLeft[1]) && Bright(bottomLeft[2])) << testing::PrintToString(bottomLeft);
-      EXPECT_TRUE(Bright(bottomRight[0]) && Bright(bottomRight[1]) && Bright(bottomRight[2])) << testing::PrintToString(bottomRight);
+      EXPECT_TRUE(Dark(bottomLeft[0]) && Dark(bottomLeft[1]) && Bright(bottomLeft[2]))
+          << testing::PrintToString(bottomLeft);
+      EXPECT_TRUE(Bright(bottomRight[0]) && Bright(bottomRight[1]) && Bright(bottomRight[2]))
+          << testing::PrintToString(bottomRight);
     } else {
       // Normals turned away from the light: the lit colour is black, and so is the picture
       // modulated by it.
@@ -161,9 +163,7 @@ TEST(SolidsOnMesa, AMeshShowsVertexColoursThroughColourMaterialOrItsMaterialWith
       EXPECT_TRUE(Bright(inside[0]) && inside[1] > 30 && inside[1] < 80 && Dark(inside[2]))
           << testing::PrintToString(inside);
       break;
-    case TSeen::Background:
-      EXPECT_EQ(inside, kBackground);
-      break;
+    case TSeen::Background: EXPECT_EQ(inside, kBackground); break;
     }
     EXPECT_EQ(view.At(20, 20), kBackground) << "outside the triangle";
   }

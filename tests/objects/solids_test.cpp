@@ -4,9 +4,9 @@
 #include "objects/mesh.h"
 #include "objects/solid_classes.h"
 
+#include "components/description.h"
 #include "opengl/implementation_flags.h"
 #include "opengl/xopengl.h"
-#include "components/description.h"
 #include "platform/exception.h"
 #include "tests/scene/scene_fixtures.h"
 #include "tests/support/recording_gl.h"
@@ -118,11 +118,11 @@ TEST(Cube, EmitsOneQuadPrimitiveWithTheChosenFaces) {
   f.cube.SetParts({cpTop});
   f.cube.SetCubeWidth(200);
   f.cube.SetCubeDepth(200);
-  EXPECT_EQ(f.Emit(f.cube), (Calls{"glBegin(GL_QUADS)", "glNormal3fv([0, 1, 0])", "glTexCoord2fv([0, 1])",
-                                   "glVertex3fv([-100, 0.5, -100])", "glTexCoord2fv([0, 0])",
-                                   "glVertex3fv([-100, 0.5, 100])", "glTexCoord2fv([1, 0])",
-                                   "glVertex3fv([100, 0.5, 100])", "glTexCoord2fv([1, 1])",
-                                   "glVertex3fv([100, 0.5, -100])", "glEnd()"}));
+  EXPECT_EQ(
+      f.Emit(f.cube),
+      (Calls{"glBegin(GL_QUADS)", "glNormal3fv([0, 1, 0])", "glTexCoord2fv([0, 1])", "glVertex3fv([-100, 0.5, -100])",
+             "glTexCoord2fv([0, 0])", "glVertex3fv([-100, 0.5, 100])", "glTexCoord2fv([1, 0])",
+             "glVertex3fv([100, 0.5, 100])", "glTexCoord2fv([1, 1])", "glVertex3fv([100, 0.5, -100])", "glEnd()"}));
 
   // Inside normals turn round; the corners stay as they were.
   f.cube.SetParts({cpFront, cpBack});
@@ -250,8 +250,10 @@ TEST(Mesh, EachVertexModeHandsOverItsInterleavedFormat) {
     bool colourMaterial;
   };
   const Case cases[] = {
-      {TVertexMode::vmV, GL_V3F, 48, 36, false},           {TVertexMode::vmVN, GL_N3F_V3F, 48, 24, false},
-      {TVertexMode::vmVNC, GL_C4F_N3F_V3F, 48, 8, true},   {TVertexMode::vmVNCT, GL_T2F_C4F_N3F_V3F, 0, 0, true},
+      {TVertexMode::vmV, GL_V3F, 48, 36, false},
+      {TVertexMode::vmVN, GL_N3F_V3F, 48, 24, false},
+      {TVertexMode::vmVNC, GL_C4F_N3F_V3F, 48, 8, true},
+      {TVertexMode::vmVNCT, GL_T2F_C4F_N3F_V3F, 0, 0, true},
       {TVertexMode::vmVNT, GL_T2F_C4F_N3F_V3F, 0, 0, false},
   };
   TMesh mesh(nullptr);

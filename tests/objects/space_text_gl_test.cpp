@@ -83,12 +83,11 @@ TEST_F(SpaceTextManager, SharingAndCounting) {
   };
   const Case cases[] = {
       {"names differing only in ASCII case share one entry", [](auto &, auto &, auto &) {}, 1, 2, 1},
-      {"a size change releases and acquires the same key",
-       [](auto &, TSpaceText &a, auto &) { a.Font().SetSize(20); }, 1, 2, 1},
+      {"a size change releases and acquires the same key", [](auto &, TSpaceText &a, auto &) { a.Font().SetSize(20); },
+       1, 2, 1},
       {"a colour change too", [](auto &, TSpaceText &a, auto &) { a.Font().SetColor(clRed); }, 1, 2, 1},
       {"a text change keeps the counts", [](auto &, TSpaceText &a, auto &) { a.SetText("XYZ"); }, 1, 2, 1},
-      {"another extrusion makes a second entry", [](auto &, TSpaceText &a, auto &) { a.SetExtrusion(0.5f); }, 2, 1,
-       2},
+      {"another extrusion makes a second entry", [](auto &, TSpaceText &a, auto &) { a.SetExtrusion(0.5f); }, 2, 1, 2},
       {"an emptied text keeps what it holds", [](auto &, TSpaceText &a, auto &) { a.SetText(""); }, 1, 2, 1},
   };
   for (const Case &c : cases) {

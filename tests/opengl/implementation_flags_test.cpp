@@ -47,7 +47,7 @@ TEST(ReadImplementationFlags, VersionFlagsCompareTheNumberPair) {
     bool gl12;
   };
   const Case cases[] = {
-      {"1.0", false, false}, {"1.1", true, false},         {"1.2.1", true, true},
+      {"1.0", false, false}, {"1.1", true, false},          {"1.2.1", true, true},
       {"2.0", true, true},   {"3.0 Mesa 20.0", true, true}, {"unparsable", false, false},
   };
   for (const Case &c : cases) {

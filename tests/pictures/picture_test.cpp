@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "components/description.h"
 #include "picture_samples.h"
 #include "pictures/bitmap.h"
-#include "components/description.h"
-#include "platform/file_path.h"
 #include "pictures/picture.h"
+#include "platform/file_path.h"
 
 namespace fs = std::filesystem;
 
@@ -18,9 +18,8 @@ namespace {
 class PictureFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_Folder = fs::temp_directory_path() /
-               ("titlefly_picture_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_Folder = fs::temp_directory_path() / ("titlefly_picture_" + std::to_string(getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_Folder);
     fs::create_directories(m_Folder);
   }
@@ -139,9 +138,12 @@ TEST_F(PictureFiles, SaveThenLoadGivesThePicturesBack) {
     const char *name;
     TPixelFormat format;
     int tolerance;
-  } cases[] = {{"a.bmp", TPixelFormat::pf24bit, 0}, {"b.bmp", TPixelFormat::pf32bit, 0},
-               {"c.png", TPixelFormat::pf24bit, 0}, {"d.png", TPixelFormat::pf32bit, 0},
-               {"e.tga", TPixelFormat::pf24bit, 0}, {"f.tga", TPixelFormat::pf32bit, 0},
+  } cases[] = {{"a.bmp", TPixelFormat::pf24bit, 0},
+               {"b.bmp", TPixelFormat::pf32bit, 0},
+               {"c.png", TPixelFormat::pf24bit, 0},
+               {"d.png", TPixelFormat::pf32bit, 0},
+               {"e.tga", TPixelFormat::pf24bit, 0},
+               {"f.tga", TPixelFormat::pf32bit, 0},
                // JPEG is lossy and keeps no alpha; the sample is a smooth ramp it keeps closely.
                {"g.jpg", TPixelFormat::pf24bit, 12}};
   for (const Case &c : cases) {
@@ -340,8 +342,13 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
       {"negative_width.bmp", withLe32(bmp, 18, static_cast<uint32_t>(-4)), TError::graphic, "negative size"},
       {"bad_header_size.bmp", withLe32(bmp, 14, 41), TError::graphic, "unknown BMP header size 41"},
       {"rle.bmp", rleBmp, TError::graphic, "run-length compressed BMP files are not supported"},
-      {"bad_depth.bmp", [&] { TBytes b = bmp; PutLe16(b, 28, 7); return b; }(), TError::graphic,
-       "unsupported BMP pixel size of 7 bits"},
+      {"bad_depth.bmp",
+       [&] {
+         TBytes b = bmp;
+         PutLe16(b, 28, 7);
+         return b;
+       }(),
+       TError::graphic, "unsupported BMP pixel size of 7 bits"},
       {"huge.png", withBe32(withBe32(png, 16, 100000), 20, 100000), TError::graphic,
        "100000 x 100000 pixels is more than the limit"},
       {"small_claims_big.png", withBe32(withBe32(png, 16, 8000), 20, 8000), TError::graphic,
@@ -349,8 +356,13 @@ TEST_F(PictureFiles, BadFilesFailCleanlyAndLeaveThePictureUnchanged) {
       {"truncated.png", cut(png, png.size() / 2), TError::graphic, "the PNG file is truncated"},
       // A chunk that claims more bytes than the file holds is refused before it is read.
       {"long_chunk.png", withBe32(png, 33, 0x7FFFFFF0), TError::graphic, "IDAT: chunk data is too large"},
-      {"bad_zlib_header.png", [&] { TBytes b = png; b[41] = 0; return b; }(), TError::graphic,
-       "PNG data is damaged"},
+      {"bad_zlib_header.png",
+       [&] {
+         TBytes b = png;
+         b[41] = 0;
+         return b;
+       }(),
+       TError::graphic, "PNG data is damaged"},
       {"truncated.jpg", cut(jpeg, jpeg.size() / 2), TError::graphic, "JPEG data is truncated"},
       {"huge.jpg", hugeJpeg, TError::graphic, "Maximum supported image dimension is 65500 pixels"},
       {"truncated.tga", cut(MakeTga(4, 4, 24), 40), TError::graphic, "the file is truncated"},
@@ -432,13 +444,15 @@ TEST(HostilePictures, AreRefusedWithTheirReason) {
       {"too wide for a texture", gfBmp, tooWideForATexture, "once its rows are widened to 8192 pixels"},
       {"index past the PNG palette", gfPng, indexPastPalette, "colour index 2 is past the palette of 2 colours"},
       {"damaged PNG after a damaged JPEG", gfPng, damagedPng, "the PNG data is damaged (IDAT: "},
-      {"Huffman counts above 256", gfJpeg, hugeHuffmanTable, "the JPEG data is damaged (Bogus Huffman table definition)"},
+      {"Huffman counts above 256", gfJpeg, hugeHuffmanTable,
+       "the JPEG data is damaged (Bogus Huffman table definition)"},
       {"undefined quantization table", gfJpeg, missingQuantization,
        "the JPEG data is damaged (Quantization table 0x01 was not defined)"},
       {"hundreds of scans", gfJpeg, MakeProgressiveJpeg(300), "the JPEG data is damaged (more than 100 scans)"},
       {"GIF index past the palette", gfGif, MakeGif(5, 3, 2), "colour index 4 is past the palette of 4 colours"},
       {"TGA run past the last pixel", gfTga, MakeTgaRunPastTheEnd(), "a run-length packet runs past the last pixel"},
-      {"TGA index outside the map", gfTga, MakeTgaIndexOutsideTheMap(), "colour index 2 is outside the colour map (0 to 1)"},
+      {"TGA index outside the map", gfTga, MakeTgaIndexOutsideTheMap(),
+       "colour index 2 is outside the colour map (0 to 1)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,9 +3,9 @@
 // some of its pixels.
 #include "scene_object_table.h"
 
+#include "components/description.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
-#include "components/description.h"
 #include "scene/camera.h"
 #include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"

@@ -3,9 +3,9 @@
 // scene, which holds one of each, likewise; malformed descriptions refused with their line.
 #include "scene_object_table.h"
 
-#include "examples/gallery/gallery_scene.h"
 #include "components/classregistry.h"
 #include "components/description.h"
+#include "examples/gallery/gallery_scene.h"
 #include "scene/base_scene_object.h"
 #include "scene/engine_classes.h"
 #include "scene/stage.h"

@@ -117,12 +117,11 @@ TEST(Camera, OrbitTargetStaysFiniteAtThePolesAndOnTheTarget) {
     float polar; // expected polar angle afterwards; negative when the camera stays put
   };
   const TVector4 target{1, 1.6f, -2, 1};
-  for (const Case &c : {Case{"above", {1, 4.6f, -2, 1}, 30, 10, 0.5236f},
-                        Case{"above, no pitch", {1, 4.6f, -2, 1}, 0, -8, 0.001f},
-                        Case{"below", {1, -1.4f, -2, 1}, -30, 0, 3.1416f - 0.5236f},
-                        Case{"below, pushed further", {1, -1.4f, -2, 1}, 40, 5, 3.1405926f},
-                        Case{"at the target", target, 30, 10, -1},
-                        Case{"ordinary", {2, 2, 1, 1}, 10, -8, -2}}) {
+  for (const Case &c :
+       {Case{"above", {1, 4.6f, -2, 1}, 30, 10, 0.5236f}, Case{"above, no pitch", {1, 4.6f, -2, 1}, 0, -8, 0.001f},
+        Case{"below", {1, -1.4f, -2, 1}, -30, 0, 3.1416f - 0.5236f},
+        Case{"below, pushed further", {1, -1.4f, -2, 1}, 40, 5, 3.1405926f}, Case{"at the target", target, 30, 10, -1},
+        Case{"ordinary", {2, 2, 1, 1}, 10, -8, -2}}) {
     SCOPED_TRACE(c.where);
     TSceneFixture f;
     auto &camera = f.Add<TGLCamera>(&f.Scene.CamerasRoot());

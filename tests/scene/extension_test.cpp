@@ -142,7 +142,8 @@ TEST(BehavioursAndEffects, MalformedDataIsRefusedNamingTheLine) {
        "Line 4: cannot read EffectsData: Class TGLBehaviour is not accepted by TGLObjectEffects"},
       {"BehavioursData = (1 'TGLObjectPreEffect' 0 'x' 0)",
        "Line 4: cannot read BehavioursData: Class TGLObjectPreEffect is not accepted by TGLBehaviours"},
-      {"BehavioursData = (2 'TGLBehaviour' 0 'x' 0 1 0 'y' 0)", "Line 4: cannot read BehavioursData: Assertion failure"},
+      {"BehavioursData = (2 'TGLBehaviour' 0 'x' 0 1 0 'y' 0)",
+       "Line 4: cannot read BehavioursData: Assertion failure"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.data);
@@ -184,8 +185,8 @@ TDirectOpenGL &MarkingNode(TExtensionFixture &f, TGLBaseSceneObject *parent, int
 // The marks left after the proxy's own matrix (its position is (5, 0, 0)).
 std::vector<std::string> MarksAfterProxy(const RecordingGL &rec) {
   std::vector<std::string> drawn = Drawn(rec);
-  const auto proxyMatrix = std::find_if(drawn.begin(), drawn.end(),
-                                        [](const std::string &d) { return d.ends_with("5, 0, 0, 1])"); });
+  const auto proxyMatrix =
+      std::find_if(drawn.begin(), drawn.end(), [](const std::string &d) { return d.ends_with("5, 0, 0, 1])"); });
   if (proxyMatrix == drawn.end())
     return {"the proxy was not drawn"};
   drawn.erase(drawn.begin(), proxyMatrix + 1);
@@ -215,7 +216,10 @@ TEST(ProxyObject, DrawsItsMasterAtItsOwnPlaceAsItsOptionsSay) {
   using enum TGLProxyObjectOption;
   const Case cases[] = {
       {"no master: only its own children", false, {pooEffects, pooObjects}, {"glPassThrough(20)"}},
-      {"objects and effects", true, {pooEffects, pooObjects}, {"glPassThrough(10)", "glPassThrough(20)", "glPassThrough(2)"}},
+      {"objects and effects",
+       true,
+       {pooEffects, pooObjects},
+       {"glPassThrough(10)", "glPassThrough(20)", "glPassThrough(2)"}},
       {"objects only", true, {pooObjects}, {"glPassThrough(10)", "glPassThrough(20)"}},
       // Only the post-effects, never the pre-effects.
       {"effects only", true, {pooEffects}, {"glPassThrough(20)", "glPassThrough(2)"}},
@@ -335,8 +339,7 @@ TEST(ProxyObject, MalformedDescriptionsAreRefusedNamingTheLine) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.property);
     const std::string text = std::string("object Form1: TComponent\n  object GLStage1: TGLStage\n    object X1: ") +
-                             c.object + "\n      " + c.property +
-                             "\n    end\n  end\nend\n";
+                             c.object + "\n      " + c.property + "\n    end\n  end\nend\n";
     const std::string message = ReadError(text);
     EXPECT_TRUE(message.starts_with(c.message)) << message;
   }
@@ -384,7 +387,8 @@ TEST(DirectOpenGL, WithoutAHandlerDrawsNothingAndAlwaysResetsTheCaches) {
     return c.starts_with("glMaterialfv(GL_FRONT, GL_DIFFUSE, [0.5,");
   });
   ASSERT_NE(material, calls.end());
-  const auto reset = std::find(material, calls.end(), "glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, [0.8, 0.8, 0.8, 1])");
+  const auto reset =
+      std::find(material, calls.end(), "glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, [0.8, 0.8, 0.8, 1])");
   EXPECT_NE(reset, calls.end());
   EXPECT_EQ(std::count_if(material, reset, [](const std::string &c) { return c.starts_with("glBegin"); }), 0);
   EXPECT_EQ(rec.Count("glCallList"), 0u);

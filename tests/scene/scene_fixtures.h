@@ -2,8 +2,8 @@
 // geometry is emitted, and a scene owned by a plain root component, as a form would own it.
 #pragma once
 
-#include "opengl/entry_points.h"
 #include "components/classregistry.h"
+#include "opengl/entry_points.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "scene/stage_object.h"

@@ -2,9 +2,9 @@
 // fog put into the pixels.
 #include "scene_fixtures.h"
 
+#include "components/description.h"
 #include "geometry/vector_math.h"
 #include "opengl/rendering_context.h"
-#include "components/description.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"

@@ -28,7 +28,8 @@ inline constexpr TSceneObjectRow kSceneObjectRows[] = {
     {"TMesh", "Mode = mmTriangles\nVertexMode = vmVN\n", true},
     {"TLines",
      "LineWidth = 3\nNodesAspect = lnaCube\nSplineMode = lsmCubicSpline\nDivision = 6\n"
-     "Nodes = <\n  item\n    X = -1\n    Y = -1\n  end\n  item\n    Y = 1\n  end\n  item\n    X = 1\n    Y = -1\n  end>\n",
+     "Nodes = <\n  item\n    X = -1\n    Y = -1\n  end\n  item\n    Y = 1\n  end\n  item\n    X = 1\n    Y = -1\n  "
+     "end>\n",
      true},
     {"TPolygon",
      "Nodes = <\n  item\n    X = -1\n    Y = -1\n  end\n  item\n    X = 1\n    Y = -1\n  end\n"

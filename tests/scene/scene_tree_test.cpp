@@ -1,8 +1,8 @@
 #include "scene_fixtures.h"
 
+#include "components/description.h"
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
-#include "components/description.h"
 #include "platform/exception.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -48,10 +48,8 @@ bool TakesEnumValue(std::uint32_t pname) {
   case GL_LIGHT_MODEL_COLOR_CONTROL:
   case GL_FOG_DISTANCE_MODE_NV:
   case GL_COMBINE_RGB_EXT:
-  case GL_COMBINE_ALPHA_EXT:
-    return true;
-  default:
-    return false;
+  case GL_COMBINE_ALPHA_EXT: return true;
+  default: return false;
   }
 }
 
@@ -69,13 +67,10 @@ int ValueCount(std::uint32_t pname) {
   case GL_FOG_COLOR:
   case GL_LIGHT_MODEL_AMBIENT:
   case GL_TEXTURE_ENV_COLOR:
-  case GL_TEXTURE_BORDER_COLOR:
-    return 4;
+  case GL_TEXTURE_BORDER_COLOR: return 4;
   case GL_SPOT_DIRECTION:
-  case GL_COLOR_INDEXES:
-    return 3;
-  default:
-    return 1;
+  case GL_COLOR_INDEXES: return 3;
+  default: return 1;
   }
 }
 
@@ -156,14 +151,13 @@ private:
 
   std::string EnumText(std::uint32_t value) const {
     if (value < 0x100) {
-      static constexpr const char *Primitives[] = {"GL_POINTS",         "GL_LINES",      "GL_LINE_LOOP",
-                                                   "GL_LINE_STRIP",     "GL_TRIANGLES",  "GL_TRIANGLE_STRIP",
-                                                   "GL_TRIANGLE_FAN",   "GL_QUADS",      "GL_QUAD_STRIP",
-                                                   "GL_POLYGON"};
-      const bool drawsPrimitives = m_Index == 1 && Named(m_Name, {"glBegin", "glDrawArrays", "glDrawElements",
-                                                                  "glDrawRangeElements", "glDrawArraysEXT",
-                                                                  "glDrawRangeElementsEXT", "glMultiDrawArraysEXT",
-                                                                  "glMultiDrawElementsEXT"});
+      static constexpr const char *Primitives[] = {
+          "GL_POINTS",         "GL_LINES",        "GL_LINE_LOOP", "GL_LINE_STRIP", "GL_TRIANGLES",
+          "GL_TRIANGLE_STRIP", "GL_TRIANGLE_FAN", "GL_QUADS",     "GL_QUAD_STRIP", "GL_POLYGON"};
+      const bool drawsPrimitives =
+          m_Index == 1 &&
+          Named(m_Name, {"glBegin", "glDrawArrays", "glDrawElements", "glDrawRangeElements", "glDrawArraysEXT",
+                         "glDrawRangeElementsEXT", "glMultiDrawArraysEXT", "glMultiDrawElementsEXT"});
       if (drawsPrimitives && value < 10)
         return Primitives[value];
       if (Named(m_Name, {"glBlendFunc", "glBlendFuncSeparateEXT"}) && value < 2)
@@ -265,26 +259,22 @@ template <TGLEntryIndex Entry, auto Member, class R, class... A> struct TRecorde
 
 TGLGenericProc RecorderOf(TGLEntryIndex entry) {
   switch (entry) {
-#define TF_GL_RECORDER(source, name, type, kinds)                                                                  \
-  case TGLEntryIndex::name:                                                                                        \
+#define TF_GL_RECORDER(source, name, type, kinds)                                                                      \
+  case TGLEntryIndex::name:                                                                                            \
     return reinterpret_cast<TGLGenericProc>(&TRecorder<TGLEntryIndex::name, &TGLEntryPoints::name, type>::Call);
     TF_GL_ENTRY_POINTS(TF_GL_RECORDER)
 #undef TF_GL_RECORDER
-  default:
-    return nullptr;
+  default: return nullptr;
   }
 }
 
 void SetEntry(TGLEntryPoints &table, TGLEntryIndex entry, TGLGenericProc function) {
   switch (entry) {
-#define TF_GL_SET(source, name, type, kinds)                                                                       \
-  case TGLEntryIndex::name:                                                                                        \
-    table.name = reinterpret_cast<type>(function);                                                                 \
-    break;
+#define TF_GL_SET(source, name, type, kinds)                                                                           \
+  case TGLEntryIndex::name: table.name = reinterpret_cast<type>(function); break;
     TF_GL_ENTRY_POINTS(TF_GL_SET)
 #undef TF_GL_SET
-  default:
-    break;
+  default: break;
   }
 }
 
@@ -309,7 +299,7 @@ TGLGenericProc RecordingGL::ProcAddress(const GLubyte *procName) {
 RecordingGL::RecordingGL(TMode mode) : m_Mode(mode), m_Saved(GL) {
   assert(s_Active == nullptr && "only one RecordingGL at a time");
   s_Active = this;
-#define TF_GL_INSTALL(source, name, type, kinds)                                                                  \
+#define TF_GL_INSTALL(source, name, type, kinds)                                                                       \
   GL.name = &TRecorder<TGLEntryIndex::name, &TGLEntryPoints::name, type>::Call;
   TF_GL_ENTRY_POINTS(TF_GL_INSTALL)
 #undef TF_GL_INSTALL

@@ -1,7 +1,7 @@
 // The window layer's behaviour that needs no display: timers, the message loop, the error
 // report of handlers, form creation order and the menu tree.
-#include "window/application.h"
 #include "platform/exception.h"
+#include "window/application.h"
 #include "window/form.h"
 #include "window/menus.h"
 #include "window/timer.h"
@@ -27,8 +27,8 @@ TEST(Timer, EffectiveIntervalNeverGoesBelowTenMilliseconds) {
     uint32_t interval;
     uint32_t expected;
   } cases[] = {
-      {true, 1, 10}, {true, 9, 10}, {true, 10, 10}, {true, 11, 11},
-      {true, 1000, 1000}, {true, 0, 0}, {false, 1, 0}, {false, 1000, 0},
+      {true, 1, 10},      {true, 9, 10}, {true, 10, 10}, {true, 11, 11},
+      {true, 1000, 1000}, {true, 0, 0},  {false, 1, 0},  {false, 1000, 0},
   };
   TApplication app;
   for (const Case &c : cases) {
@@ -130,8 +130,8 @@ TEST(Application, OnCreateRunsAfterTheWholeConstructorAndItsFailureIsReported) {
     EXPECT_TRUE(form->m_SeenAtCreate);
     EXPECT_EQ(app.MainForm(), form);
     EXPECT_EQ(form->Owner(), &app);
-    const std::vector<std::string> expected = fail ? std::vector<std::string>(2, "create failed")
-                                                   : std::vector<std::string>();
+    const std::vector<std::string> expected =
+        fail ? std::vector<std::string>(2, "create failed") : std::vector<std::string>();
     EXPECT_EQ(reported, expected);
   }
   BuiltForm::m_Fail = false;
