@@ -35,7 +35,7 @@ using TPattern = std::unique_ptr<FcPattern, TPatternDeleter>;
 // which FreeType does in integer coordinates, keep a sixty-fourth of a unit of precision.
 constexpr FT_Fixed OutlineScale = 64;
 
-// One face of the sorted list, opened on first use.
+// A face opened for its glyphs, on first use.
 struct TOpenFace {
   std::unique_ptr<FT_FaceRec_, TFaceDeleter> Face;
   bool Embolden = false;
@@ -98,25 +98,74 @@ int CubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void 
   });
 }
 
+// One face that glyphs may come from, in the order faces are tried.
+struct TCandidate {
+  // Owned by the font's font sets and requests.
+  FcPattern *Font;
+  FcPattern *Request;
+  std::unique_ptr<TOpenFace> Open;
+  bool Unusable = false;
+};
+
+// The request for a family in the asked weight and slant, with the configuration's
+// substitutions applied, as fontconfig expects it for matching.
+TPattern MakeRequest(FcConfig *config, const std::string &family, TFontStyles style) {
+  TPattern request(FcPatternCreate());
+  if (!request)
+    return request;
+  FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+  FcPatternAddInteger(request.get(), FC_WEIGHT,
+                      style.Contains(TFontStyle::fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(request.get(), FC_SLANT, style.Contains(TFontStyle::fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(request.get(), FC_OUTLINE, FcTrue);
+  FcConfigSubstitute(config, request.get(), FcMatchPattern);
+  FcDefaultSubstitute(request.get());
+  return request;
+}
+
+bool HasFamily(FcPattern *font, const char *family) {
+  FcChar8 *value = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+    if (value && FcStrCmpIgnoreCase(value, reinterpret_cast<const FcChar8 *>(family)) == 0)
+      return true;
+  return false;
+}
+
+// C0 and C1 control characters are never drawn, whatever a face maps them to.
+bool IsControl(char32_t character) { return character < 0x20 || (character >= 0x7F && character < 0xA0); }
+
 } // namespace
 
 struct TOutlineFont::TImpl {
   // Declared before the faces, so that it is released after them.
   std::unique_ptr<FT_LibraryRec_, TLibraryDeleter> Library;
-  TPattern Request;
-  std::unique_ptr<FcFontSet, TFontSetDeleter> Fonts;
-  std::vector<std::unique_ptr<TOpenFace>> Faces;
-  std::vector<bool> Unusable;
+  std::vector<TPattern> Requests;
+  std::vector<std::unique_ptr<FcFontSet, TFontSetDeleter>> Sets;
+  std::vector<TCandidate> Candidates;
 
-  TOpenFace *OpenFace(int index) {
-    if (Unusable[index])
+  // Appends font to the faces tried, unless the same face of the same file is there already.
+  void AddCandidate(FcPattern *font, FcPattern *request) {
+    const std::string file = PatternString(font, FC_FILE);
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    for (const TCandidate &candidate : Candidates) {
+      int otherIndex = 0;
+      FcPatternGetInteger(candidate.Font, FC_INDEX, 0, &otherIndex);
+      if (otherIndex == index && PatternString(candidate.Font, FC_FILE) == file)
+        return;
+    }
+    Candidates.push_back({font, request, nullptr});
+  }
+
+  TOpenFace *OpenFace(TCandidate &candidate) {
+    if (candidate.Unusable)
       return nullptr;
-    if (Faces[index])
-      return Faces[index].get();
-    Unusable[index] = true;
+    if (candidate.Open)
+      return candidate.Open.get();
+    candidate.Unusable = true;
     // The request merged with the face, with the configuration's rendering edits applied:
     // this is where fontconfig says whether the face needs synthetic bold or slant.
-    TPattern prepared(FcFontRenderPrepare(Config(), Request.get(), Fonts->fonts[index]));
+    TPattern prepared(FcFontRenderPrepare(Config(), candidate.Request, candidate.Font));
     if (!prepared)
       return nullptr;
     const std::string file = PatternString(prepared.get(), FC_FILE);
@@ -141,20 +190,22 @@ struct TOutlineFont::TImpl {
     }
     open->Info = {PatternString(prepared.get(), FC_FAMILY), PatternString(prepared.get(), FC_STYLE), file,
                   open->Embolden, open->Transform && matrix->xy != 0};
-    Unusable[index] = false;
-    Faces[index] = std::move(open);
-    return Faces[index].get();
+    candidate.Unusable = false;
+    candidate.Open = std::move(open);
+    return candidate.Open.get();
   }
 
-  // The first face of the sorted list that has a glyph for character, with that glyph loaded
-  // into its slot, unscaled.
+  // The first face that has a glyph for character, with that glyph loaded into its slot,
+  // unscaled.
   TOpenFace *LoadGlyph(char32_t character) {
-    for (int i = 0; i < Fonts->nfont; ++i) {
+    if (IsControl(character))
+      return nullptr;
+    for (TCandidate &candidate : Candidates) {
       FcCharSet *charset = nullptr;
-      if (FcPatternGetCharSet(Fonts->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
+      if (FcPatternGetCharSet(candidate.Font, FC_CHARSET, 0, &charset) != FcResultMatch ||
           !FcCharSetHasChar(charset, character))
         continue;
-      TOpenFace *face = OpenFace(i);
+      TOpenFace *face = OpenFace(candidate);
       if (!face)
         continue;
       const FT_UInt glyph = FT_Get_Char_Index(face->Face.get(), character);
@@ -180,29 +231,43 @@ std::unique_ptr<TOutlineFont> TOutlineFont::Create(const std::string &faceName, 
     return nullptr;
   impl->Library.reset(library);
 
-  impl->Request.reset(FcPatternCreate());
-  if (!impl->Request)
-    return nullptr;
-  FcPattern *request = impl->Request.get();
-  const std::string family = Cp1251ToUtf8(faceName);
-  FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
-  FcPatternAddInteger(request, FC_WEIGHT, style.Contains(TFontStyle::fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(request, FC_SLANT, style.Contains(TFontStyle::fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(request, FC_OUTLINE, FcTrue);
-  FcConfigSubstitute(config, request, FcMatchPattern);
-  FcDefaultSubstitute(request);
-
   FcResult result = FcResultNoMatch;
+  TPattern request = MakeRequest(config, Cp1251ToUtf8(faceName), style);
+  if (!request)
+    return nullptr;
   // Trimmed: a face that covers nothing the faces before it do not is left out. The first
   // face with a given character is never one of those.
-  impl->Fonts.reset(FcFontSort(config, request, FcTrue, nullptr, &result));
-  if (!impl->Fonts || impl->Fonts->nfont == 0)
+  std::unique_ptr<FcFontSet, TFontSetDeleter> sorted(FcFontSort(config, request.get(), FcTrue, nullptr, &result));
+  if (!sorted || sorted->nfont == 0)
     return nullptr;
-  impl->Faces.resize(impl->Fonts->nfont);
-  impl->Unusable.assign(impl->Fonts->nfont, false);
+
+  // The named face first (fontconfig's best match), then the declared fallback families in
+  // the asked style, and fontconfig's own order only for what none of those has: so which
+  // other fonts happen to be installed never changes a glyph that a declared face has.
+  impl->AddCandidate(sorted->fonts[0], request.get());
+  for (const char *family : GlyphFallbackFamilies) {
+    TPattern fallbackRequest = MakeRequest(config, family, style);
+    if (!fallbackRequest)
+      continue;
+    // Untrimmed, so that every face of the family is there to be picked out.
+    std::unique_ptr<FcFontSet, TFontSetDeleter> faces(
+        FcFontSort(config, fallbackRequest.get(), FcFalse, nullptr, &result));
+    if (!faces)
+      continue;
+    for (int i = 0; i < faces->nfont; ++i)
+      if (HasFamily(faces->fonts[i], family))
+        impl->AddCandidate(faces->fonts[i], fallbackRequest.get());
+    impl->Requests.push_back(std::move(fallbackRequest));
+    impl->Sets.push_back(std::move(faces));
+  }
+  for (int i = 1; i < sorted->nfont; ++i)
+    impl->AddCandidate(sorted->fonts[i], request.get());
+  impl->Requests.push_back(std::move(request));
+  impl->Sets.push_back(std::move(sorted));
+
   bool anyFace = false;
-  for (int i = 0; i < impl->Fonts->nfont && !anyFace; ++i)
-    anyFace = impl->OpenFace(i) != nullptr;
+  for (std::size_t i = 0; i < impl->Candidates.size() && !anyFace; ++i)
+    anyFace = impl->OpenFace(impl->Candidates[i]) != nullptr;
   if (!anyFace)
     return nullptr;
   return std::unique_ptr<TOutlineFont>(new TOutlineFont(std::move(impl)));

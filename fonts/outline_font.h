@@ -1,10 +1,12 @@
 // TOutlineFont: glyph outlines of an installed font, found by face name and style.
 //
 // Made from a face name and a style set, like a font the system is asked for: fontconfig
-// chooses the installed faces in order of preference (the first is the match, the others
-// stand in for characters it lacks), and FreeType reads their outlines. A face that lacks
-// the asked weight or slant is made bold or oblique the way fontconfig's configuration tells
-// (its embolden and matrix hints), also when it only stands in for a few characters.
+// finds the named face, and FreeType reads the outlines. A character that face lacks comes
+// from the first of GlyphFallbackFamilies that has it, in the asked style, and only then from
+// the rest of fontconfig's sorted list, so unrelated installed fonts never change a glyph
+// that the project's own faces have. A face that lacks the asked weight or slant is made bold
+// or oblique the way fontconfig's configuration tells (its embolden and matrix hints), also
+// when it only stands in for a few characters.
 // Underline and strike-out are part of the style set but not of any glyph outline.
 //
 // Glyphs are asked for by Windows-1251 byte code. The font owns its FreeType library and the
@@ -14,9 +16,14 @@
 #include "fonts/font.h"
 #include "fonts/glyph_outline.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+
+// The families, in order, that stand in for characters a named face lacks; tools/packages.txt
+// installs them.
+inline constexpr std::array<const char *, 1> GlyphFallbackFamilies = {"DejaVu Sans"};
 
 // The installed face one glyph comes from.
 struct TGlyphFace {

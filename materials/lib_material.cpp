@@ -91,6 +91,11 @@ void TGLLibMaterial::Assign(const TPersistent *source) {
                               "\": " + TGLLibMaterials::LoopText(loop) + " would never end");
     }
   }
+  // The second entry found for the old name is no longer the one to use.
+  if (m_Texture2 && m_Texture2Name != previous) {
+    m_Texture2->RemoveUser(*this);
+    m_Texture2 = nullptr;
+  }
   CalculateTextureMatrix();
 }
 
@@ -107,10 +112,9 @@ void TGLLibMaterial::SetName(const std::string &name) {
   if (name == m_Name)
     return;
   const TGLLibMaterials *entries = LibMaterials();
-  const TGLMaterialLibrary *library = entries ? entries->MaterialLibrary() : nullptr;
   // A description names its entries as they were written; the loops are checked once it is
   // all read (TGLLibMaterials::FinishReading).
-  if (!entries || (library && library->HasState(TComponentStateFlag::csReading))) {
+  if (!entries || entries->Reading()) {
     m_Name = name;
     return;
   }
@@ -149,7 +153,10 @@ void TGLLibMaterial::CalculateTextureMatrix() {
 void TGLLibMaterial::SetTexture2Name(const std::string &name) {
   if (name == m_Texture2Name)
     return;
-  if (const TGLLibMaterials *entries = LibMaterials()) {
+  const TGLLibMaterials *entries = LibMaterials();
+  // While a description is read, names are not final: its loops are cut once it is all read
+  // (TGLLibMaterials::FinishReading).
+  if (entries && !entries->Reading()) {
     const std::string previous = std::exchange(m_Texture2Name, name);
     const std::vector<std::string> loop = entries->Texture2Loop(*this);
     m_Texture2Name = previous;
@@ -222,12 +229,19 @@ void TGLLibMaterial::Revert(TRenderContextInfo &rci) {
 
 void TGLLibMaterial::ReleaseHandles(bool glContextLost) {
   m_Material.ReleaseHandles(glContextLost);
-  // Second textures never lead back to this entry, so the chain ends.
-  if (m_Texture2Name.empty())
+  const TGLLibMaterials *entries = LibMaterials();
+  if (!entries)
     return;
-  if (const TGLLibMaterials *entries = LibMaterials())
-    if (TGLLibMaterial *second = entries->FindLibMaterial(m_Texture2Name))
-      second->ReleaseHandles(glContextLost);
+  // Down the chain of second textures. Loops are cut wherever they can form, but a read that
+  // failed half-way leaves its entries unchecked: the walk takes at most one step an entry.
+  const TGLLibMaterial *current = this;
+  for (int step = 0; step < entries->Count() && !current->m_Texture2Name.empty(); ++step) {
+    TGLLibMaterial *second = entries->FindLibMaterial(current->m_Texture2Name);
+    if (!second || second == this)
+      return;
+    second->m_Material.ReleaseHandles(glContextLost);
+    current = second;
+  }
 }
 
 void TGLLibMaterial::AddUser(TGLMaterial &material) {

@@ -54,6 +54,25 @@ std::string TGLLibMaterials::LoopText(const std::vector<std::string> &loop) {
 std::vector<std::string> TGLLibMaterials::FinishReading() {
   for (int i = 0; i < Count(); ++i)
     LibMaterial(i).CalculateTextureMatrix();
+  return CutLoops();
+}
+
+bool TGLLibMaterials::Reading() const {
+  const TGLMaterialLibrary *library = MaterialLibrary();
+  return library && library->HasState(TComponentStateFlag::csReading);
+}
+
+void TGLLibMaterials::Update(TCollectionItem *item) {
+  TCollection::Update(item);
+  if (item || Reading())
+    return;
+  if (TGLMaterialLibrary *library = MaterialLibrary())
+    library->ReportCutLoops(CutLoops());
+  else
+    CutLoops();
+}
+
+std::vector<std::string> TGLLibMaterials::CutLoops() {
   std::vector<std::string> cuts;
   for (int i = 0; i < Count(); ++i) {
     TGLLibMaterial &entry = LibMaterial(i);

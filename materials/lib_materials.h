@@ -39,4 +39,14 @@ public:
   // After the library was read: every entry's texture matrix, then any second-texture loop
   // the description made is cut at the entry that closes it. Returns a message per cut.
   std::vector<std::string> FinishReading();
+  // The library is being read from a description.
+  bool Reading() const;
+
+protected:
+  // After entries came or went (an entry of a duplicated name deleted lets the name reach
+  // another entry, which may close a loop): such a loop is cut and reported to the library.
+  void Update(TCollectionItem *item) override;
+
+private:
+  std::vector<std::string> CutLoops();
 };

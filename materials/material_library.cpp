@@ -37,14 +37,15 @@ void TGLMaterialLibrary::PublishProperties(TPropertyPublisher &publisher) {
 }
 
 void TGLMaterialLibrary::Loaded() {
-  const std::vector<std::string> cuts = m_Materials.FinishReading();
+  // Cut and reported, not raised: a stored library with a loop must not keep the description
+  // that holds it (the program's window, say) from being made.
+  ReportCutLoops(m_Materials.FinishReading());
   TGLAbstractMaterialLibrary::Loaded();
-  if (cuts.empty())
-    return;
-  std::string message = "Material library " + (Name().empty() ? ClassName() : Name()) + ": ";
-  for (std::size_t i = 0; i < cuts.size(); ++i)
-    message += (i ? "; " : "") + cuts[i];
-  throw ELibMaterialCycle(message);
+}
+
+void TGLMaterialLibrary::ReportCutLoops(const std::vector<std::string> &cuts) {
+  for (const std::string &cut : cuts)
+    m_CutLoopReports.push_back("Material library " + (Name().empty() ? ClassName() : Name()) + ": " + cut);
 }
 
 TGLAbstractLibMaterial *TGLMaterialLibrary::FindLibMaterial(const std::string &name) const {

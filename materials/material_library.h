@@ -4,7 +4,8 @@
 // folders its entries' textures are looked for in (TexturePaths). Materials of scene objects
 // name an entry through MaterialLibrary + LibMaterialName and are told, through free
 // notification, when the library goes away. The library is written to and read from a stream
-// as its component description (components/description.h).
+// as its component description (components/description.h). Second-texture loops that a read or
+// a deletion would leave are cut, and kept as reports, rather than failing.
 #pragma once
 
 #include "materials/lib_materials.h"
@@ -22,7 +23,7 @@ public:
 
   void PublishProperties(TPropertyPublisher &publisher) override;
   // Finishes the entries (texture matrices), then the component. A loop of second textures
-  // the description made is cut and reported afterwards with ELibMaterialCycle.
+  // the description made is cut and reported in CutLoopReports; the read goes on.
   void Loaded() override;
 
   TGLAbstractLibMaterial *FindLibMaterial(const std::string &name) const override;
@@ -41,6 +42,11 @@ public:
   // Asked first when an entry's texture loads a file; may replace the name. Sender: the library.
   TTextureNeededEvent OnTextureNeeded;
 
+  // One line for each second-texture loop the library had to cut (read from a description, or
+  // closed by deleting one of two entries of a name), naming the loop; oldest first.
+  const std::vector<std::string> &CutLoopReports() const { return m_CutLoopReports; }
+  void ReportCutLoops(const std::vector<std::string> &cuts);
+
   // The library with all its entries, as its component description.
   virtual void WriteLibraryToStream(std::ostream &stream);
   // Reads such a description into this library: its entries are replaced by the stream's.
@@ -51,4 +57,5 @@ private:
   TGLLibMaterials m_Materials{this};
   std::string m_TexturePaths;
   std::vector<std::string> m_TexturePathList;
+  std::vector<std::string> m_CutLoopReports;
 };

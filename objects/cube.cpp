@@ -65,10 +65,12 @@ void TCube::DefineProperties(TFiler &filer) {
         if (data.size() != kCubeSizeBytes)
           throw EFilerError("A \"CubeSize\" value has " + std::to_string(kCubeSizeBytes) + " bytes, not " +
                             std::to_string(data.size()));
-        // Stored as read: the object is being loaded, so nothing is reported.
+        // Stored as read, without the setters; the list is marked for rebuilding, as a cube
+        // already drawn may be read into.
         m_CubeWidth = ReadSingle(data.data());
         m_CubeHeight = ReadSingle(data.data() + 4);
         m_CubeDepth = ReadSingle(data.data() + 8);
+        MarkStructureChanged();
       },
       [this](std::vector<uint8_t> &data) {
         AppendSingle(data, m_CubeWidth);

@@ -88,6 +88,14 @@ void TMesh::SetVertexMode(TVertexMode value) {
   MarkStructureChanged();
 }
 
+unsigned TMesh::ListHandle(TRenderContextInfo &rci) {
+  const unsigned list = TGLStageObject::ListHandle(rci);
+  // The list is called right after this; the reset sends what the list will leave.
+  if (m_VertexMode == vmVNC || m_VertexMode == vmVNCT)
+    ResetMaterialCache();
+  return list;
+}
+
 void TMesh::EmitGeometry(TRenderContextInfo &rci) {
   TGLStageObject::EmitGeometry(rci);
   // Refused before anything is sent, so no attribute stays pushed.

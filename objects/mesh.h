@@ -34,6 +34,9 @@ public:
   // Fails with "Interleaved Array format not supported yet. Sorry." for vmVT, before sending
   // anything.
   void EmitGeometry(TRenderContextInfo &rci) override;
+  // With vertex colours the list resets OpenGL's material each time it replays, out of the
+  // material cache's sight: the cache is reset along with it.
+  unsigned ListHandle(TRenderContextInfo &rci) override;
 
   TVertexList &Vertices() { return m_Vertices; }
   const TVertexList &Vertices() const { return m_Vertices; }

@@ -95,7 +95,7 @@ void TSpaceText::ReleaseHandles(bool glContextLost) {
   TGLStageObject::ReleaseHandles(glContextLost);
 }
 
-void TSpaceText::EnterTransform(TRenderContextInfo &rci) {
+void TSpaceText::PrepareGlyphs() {
   if (m_GlyphsChanged && !m_Text.empty()) {
     ReleaseGlyphs();
     std::int32_t first = 0, last = 0;
@@ -104,7 +104,16 @@ void TSpaceText::EnterTransform(TRenderContextInfo &rci) {
                                                        first, last);
     m_GlyphsChanged = false;
   }
+}
+
+void TSpaceText::EnterTransform(TRenderContextInfo &rci) {
+  PrepareGlyphs();
   TGLStageObject::EnterTransform(rci);
+}
+
+void TSpaceText::DrawContents(TRenderContextInfo &rci) {
+  PrepareGlyphs();
+  TGLStageObject::DrawContents(rci);
 }
 
 void TSpaceText::EmitGeometry(TRenderContextInfo &) {
@@ -115,13 +124,17 @@ void TSpaceText::EmitGeometry(TRenderContextInfo &) {
   std::int32_t first = 0, last = 0;
   CharacterRangeCodes(m_CharacterRange, first, last);
   GL.glListBase(static_cast<GLuint>(m_ListBase - first));
-  auto length = static_cast<std::int64_t>(m_Text.size());
-  if (length > MaxTextLength) {
-    m_BudgetCut.Warn(Name() + ": a text of " + std::to_string(length) + " characters is past the geometry budget of " +
-                     std::to_string(MaxTextLength) + "; the rest is not drawn");
-    length = MaxTextLength;
+  std::string drawn = m_Text;
+  if (drawn.size() > static_cast<std::size_t>(MaxTextLength)) {
+    m_BudgetCut.Warn(Name() + ": a text of " + std::to_string(drawn.size()) +
+                     " characters is past the geometry budget of " + std::to_string(MaxTextLength) +
+                     "; the rest is not drawn");
+    drawn.resize(static_cast<std::size_t>(MaxTextLength));
   }
-  GL.glCallLists(static_cast<GLsizei>(length), GL_UNSIGNED_BYTE, m_Text.data());
+  // A code below the range would name a list before the font's block, another font's glyph
+  // or any other node's list: such codes draw nothing, as codes above the range do.
+  std::erase_if(drawn, [first](char code) { return static_cast<unsigned char>(code) < first; });
+  GL.glCallLists(static_cast<GLsizei>(drawn.size()), GL_UNSIGNED_BYTE, drawn.data());
   GL.glPopAttrib();
   Material().Texture().DisableTexGen();
 }

@@ -29,6 +29,8 @@ public:
   // Acquires the glyphs when the font changed, before the node's list is compiled (a list
   // cannot be made while another is being compiled).
   void EnterTransform(TRenderContextInfo &rci) override;
+  // The same for a proxy, which draws a master's contents without its transform.
+  void DrawContents(TRenderContextInfo &rci) override;
 
   float Extrusion() const { return m_Extrusion; }
   // Fails the assertion "Extrusion must be >=0" for a negative value, which is not stored.
@@ -48,6 +50,7 @@ public:
 
 private:
   void FontChanged();
+  void PrepareGlyphs();
   void ReleaseGlyphs();
 
   TFont m_Font;

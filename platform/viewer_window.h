@@ -37,7 +37,8 @@ public:
   // The window covers the form's whole client area and follows its size.
   virtual void FillParent() = 0;
   virtual void SetVisible(bool visible) = 0;
-  // A window with no parent, as a pop-up over the desktop.
+  // A window with no parent and no frame, as a pop-up over the desktop; before the window
+  // is made.
   virtual void SetDesktop(bool desktop) = 0;
 
   // Creates the X window now if it does not exist (Created is called), and maps it when
@@ -48,7 +49,8 @@ public:
   virtual bool HandleAllocated() = 0;
   // Asks for a paint.
   virtual void Invalidate() = 0;
-  // Keeps the window above others (a desktop window) without moving it.
+  // Keeps the window's top-level window (its form's, or its own as a desktop window) above
+  // others, through the window manager, without moving it.
   virtual void StayOnTop() = 0;
 
   virtual int Left() const = 0;

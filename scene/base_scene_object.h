@@ -169,6 +169,9 @@ public:
 
   // Drawing (object_rendering.cpp).
   void Render(TRenderContextInfo &rci);
+  // Called by a node that drew this one's contents in place of its Render (a proxy drawing a
+  // hidden master): the list is current, so the next change marks it and repaints again.
+  void ContentsDrawn() { m_Changes.Exclude(TChange::chStructure); }
   static void ReleaseHandlesDeep(TGLBaseSceneObject &node, bool glContextLost);
   static void DrawAxisLines(unsigned short pattern, float length);
 

@@ -138,6 +138,16 @@ void TGLCamera::OrbitTarget(float pitchDelta, float turnDelta) {
   Normalize4(v);
   const TVector4 &upValues = Up().Values();
   TVector4 axis4 = Cross4(upValues, v);
+  // Straight above or below the target the offset gives no axis to pitch about; one across
+  // Up is taken instead (towards Direction, else a world axis), so the camera leaves the pole
+  // in a fixed direction rather than turning into not-a-number.
+  for (const TVector4 &towards : {Direction().Values(), TVector4{1, 0, 0, 0}, TVector4{0, 0, 1, 0}}) {
+    if (Length4(axis4) > 1e-6f)
+      break;
+    axis4 = Cross4(upValues, towards);
+  }
+  if (!(Length4(axis4) > 1e-6f))
+    return;
   Normalize4(axis4);
   const TVector3 axis{axis4[0], axis4[1], axis4[2]};
   const float polar = ArcCosine(Dot4(upValues, v));

@@ -83,11 +83,14 @@ void TGLFogEnvironment::SetFogDistance(TFogDistance distance) {
 }
 
 void TGLFogEnvironment::Apply() {
-  if (!m_Changed)
+  const TSettings settings = Settings();
+  if (!m_Changed && m_Sent == settings)
     return;
   if (!m_Viewer || m_Viewer->RenderingContext() == HGLRC{} || m_Viewer->DC() == HDC{})
     return;
   ActivateRenderingContext(m_Viewer->DC(), m_Viewer->RenderingContext());
+  // Counted as sent also when a distance mode fails, as the rest has gone out by then.
+  m_Sent = settings;
   struct TDone {
     bool &changed;
     ~TDone() {

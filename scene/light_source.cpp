@@ -16,6 +16,8 @@ TGLLightSource::TGLLightSource(TComponent *owner)
 }
 
 TGLLightSource::~TGLLightSource() {
+  // Here, not in the base destructor, which no longer reaches this class's ReleaseHandles.
+  ReleaseHandlesOnDestruction();
   if (Scene())
     Scene()->UnregisterLight(*this);
 }
@@ -40,7 +42,8 @@ void TGLLightSource::PublishProperties(TPropertyPublisher &publisher) {
 unsigned TGLLightSource::ListHandle(TRenderContextInfo &) { return 0; }
 
 void TGLLightSource::ReleaseHandles(bool) {
-  if (m_Shining && OpenGLLibraryLoaded() && ActiveDC() != HDC{})
+  // A light that never had a slot has no OpenGL light to switch off.
+  if (m_Shining && m_LightId != 0 && OpenGLLibraryLoaded() && ActiveDC() != HDC{})
     GL.glDisable(m_LightId);
 }
 

@@ -94,6 +94,7 @@ void TGLProxyObject::DrawContents(TRenderContextInfo &rci) {
     TFlagScope drawing(m_DrawingMaster);
     TDepthScope depth(g_ProxyDepth);
     master->DrawContents(rci);
+    master->ContentsDrawn();
   }
   if (ChildCount() > 0)
     DrawChildren(0, ChildCount() - 1, rci);

@@ -71,6 +71,8 @@ void TGLStageViewer::Loaded() {
 }
 
 void TGLStageViewer::ApplyDisplayOptions() {
+  if (m_DisplayOptions.WindowAttributes().Contains(TWindowAttribute::woDesktop))
+    m_Window->SetDesktop(true);
   const TResolution resolution = m_DisplayOptions.ScreenResolution();
   if (!m_DisplayOptions.FullScreen()) {
     if (resolution != 0)
@@ -201,6 +203,7 @@ void TGLStageViewer::CreateContext() {
   m_MaxLights = QueryLimit(2);
   m_DoubleBuffered = QueryLimit(22) > 0;
   SetupFixedState();
+  m_FogEnvironment.ContextCreated();
   const TVector4 clear = SystemColorToVector(m_BackgroundColor, 1);
   GL.glClearColor(clear[0], clear[1], clear[2], clear[3]);
 }
@@ -328,11 +331,15 @@ void TGLStageViewer::RenderScene(const int (&viewport)[4], int dpi) {
   if (BeforeRender)
     BeforeRender(this);
   scene.SetupLights(m_MaxLights);
+  // The render states follow, so that a material that ignores fog suspends and restores
+  // what this frame really has.
   if (m_FogEnable) {
     GL.glEnable(GL_FOG);
+    m_RenderStates.Include(TRenderState::rsFog);
     m_FogEnvironment.Apply();
   } else {
     GL.glDisable(GL_FOG);
+    m_RenderStates.Exclude(TRenderState::rsFog);
   }
   scene.RenderPass(*this, Width(), Height());
   if (PostRender)

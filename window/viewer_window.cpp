@@ -146,9 +146,12 @@ public:
       m_Window.clear_visible();
   }
 
+  // A top-level window without a frame: what a pop-up over the desktop is on X.
   void SetDesktop(bool desktop) override {
-    if (desktop)
-      SetParentForm(nullptr);
+    if (!desktop || !m_Form)
+      return;
+    SetParentForm(nullptr);
+    m_Window.border(0);
   }
 
   void HandleNeeded() override {
@@ -159,13 +162,36 @@ public:
   bool HandleAllocated() override { return m_Window.Exists(); }
   void Invalidate() override { m_Window.redraw(); }
 
+  // X keeps only top-level windows above others, and only through the window manager: the
+  // form's window, or the viewer's own when it has no form, is asked to stay above.
   void StayOnTop() override {
-    if (!m_Window.Exists() || m_Form)
+    Fl_Window &topLevel = m_Form ? static_cast<Fl_Window &>(m_Form->NativeWindow()) : m_Window;
+    if (!topLevel.shown())
       return;
+    const Window window = fl_xid(&topLevel);
     const Atom state = XInternAtom(fl_display, "_NET_WM_STATE", False);
-    Atom above = XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False);
-    XChangeProperty(fl_display, fl_xid(&m_Window), state, XA_ATOM, 32, PropModeAppend,
-                    reinterpret_cast<unsigned char *>(&above), 1);
+    const Atom above = XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(fl_display, window, &attributes);
+    if (attributes.map_state == IsUnmapped) {
+      // Not yet managed: the window manager reads the state when the window is mapped.
+      Atom value = above;
+      XChangeProperty(fl_display, window, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<unsigned char *>(&value),
+                      1);
+      return;
+    }
+    // Managed: the state changes only on a request to the window manager (EWMH).
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
+    event.xclient.data.l[1] = static_cast<long>(above);
+    event.xclient.data.l[3] = 1; // from a normal application
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(fl_display);
   }
 
   int Left() const override { return m_Form ? m_Window.x() - m_Form->NativeWindow().Client().x() : m_Window.x(); }

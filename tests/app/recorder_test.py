@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""titlefly-record as a user runs it: the frames and ticks.csv of a whole run, the progress on
-standard error, a refused folder, a missing floor picture. Usage: recorder_test.py RECORDER
+"""titlefly-record as a user runs it: the frames and ticks.csv of a whole run, the same bytes
+from a second run, the progress on standard error, a refused folder, a missing floor picture. Usage: recorder_test.py RECORDER
 FILES_FOLDER, where FILES_FOLDER holds files/1.bmp."""
 import csv
 import os
@@ -32,6 +32,18 @@ def main():
             fail("the mesh shows on the 58th tick")
         if "100 %: 3/3 frames" not in run.stderr:
             fail(f"progress {run.stderr!r}")
+        # A recording is a property of the project: the same ticks give the same bytes.
+        with tempfile.TemporaryDirectory() as again:
+            rerun = subprocess.run([recorder, again, "--size", "64x36", "--every", "100"], cwd=with_files,
+                                   capture_output=True, text=True, timeout=600)
+            if rerun.returncode != 0:
+                fail(f"second run: exit code {rerun.returncode}: {rerun.stderr}")
+            if sorted(os.listdir(again)) != sorted(os.listdir(out)):
+                fail(f"second run wrote {sorted(os.listdir(again))}")
+            for name in frames + ["ticks.csv"]:
+                with open(os.path.join(out, name), "rb") as first, open(os.path.join(again, name), "rb") as second:
+                    if first.read() != second.read():
+                        fail(f"{name} differs between two recordings")
 
     with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as empty:
         run = subprocess.run([recorder, out, "--size", "32x18", "--every", "1000"], cwd=empty,

@@ -270,6 +270,78 @@ TEST_F(ViewerOnDisplay, DestroyingTheViewerRemovesItFromTheScene) {
   m_App.ProcessMessages();
 }
 
+// The window-manager requests a client sends to the root window: (window, state asked for).
+std::vector<std::pair<Window, Atom>> StateRequests(Display *watcher) {
+  std::vector<std::pair<Window, Atom>> requests;
+  XSync(watcher, False);
+  const Atom state = XInternAtom(watcher, "_NET_WM_STATE", False);
+  while (XPending(watcher) > 0) {
+    XEvent event;
+    XNextEvent(watcher, &event);
+    if (event.type == ClientMessage && event.xclient.message_type == state && event.xclient.data.l[0] == 1)
+      requests.emplace_back(event.xclient.window, static_cast<Atom>(event.xclient.data.l[1]));
+  }
+  return requests;
+}
+
+// X has no top-most child windows: woStayOnTop asks the window manager to keep the viewer's
+// top-level window above others (the form's, or the viewer's own as a desktop window), and
+// woDesktop makes the viewer a top-level window of its own. No window manager runs here, so
+// the test stands in for one and reads the requests sent to the root window.
+TEST_F(ViewerOnDisplay, WindowAttributesActThroughTheWindowManager) {
+  Display *watcher = XOpenDisplay(nullptr);
+  ASSERT_NE(watcher, nullptr);
+  XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+  XSync(watcher, False);
+  const Atom above = XInternAtom(watcher, "_NET_WM_STATE_ABOVE", False);
+
+  struct Case {
+    const char *name;
+    TWindowAttributes attributes;
+    bool ownTopLevel;
+    bool asksAbove;
+  };
+  using enum TWindowAttribute;
+  for (const Case &c :
+       {Case{"on top in its form", {woStayOnTop}, false, true}, Case{"a desktop window", {woDesktop}, true, false},
+        Case{"a desktop window on top", {woDesktop, woStayOnTop}, true, true}}) {
+    SCOPED_TRACE(c.name);
+    auto *viewer = m_Form->CreateComponent<TGLStageViewer>();
+    viewer->SetBounds(20, 30, 123, 77);
+    viewer->DisplayOptions().SetWindowAttributes(c.attributes);
+    viewer->SetCamera(m_Camera);
+    viewer->Loaded();
+    XSync(fl_display, False);
+    m_App.ProcessMessages();
+    XSync(fl_display, False);
+
+    // Among the top-level windows: the viewer's own (123 x 77) when it is one, and the form's.
+    Window viewerWindow = 0, formWindow = 0;
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (w->w() == 123 && w->h() == 77)
+        viewerWindow = fl_xid(w);
+      else if (w->parent() == nullptr)
+        formWindow = fl_xid(w);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (viewerWindow) {
+      XQueryTree(fl_display, viewerWindow, &root, &parent, &children, &count);
+      XFree(children);
+    }
+    EXPECT_EQ(viewerWindow != 0 && parent == root, c.ownTopLevel);
+    const std::vector<std::pair<Window, Atom>> requests = StateRequests(watcher);
+    if (c.asksAbove) {
+      const Window topLevel = c.ownTopLevel ? viewerWindow : formWindow;
+      EXPECT_EQ(requests, (std::vector<std::pair<Window, Atom>>{{topLevel, above}}));
+    } else {
+      EXPECT_TRUE(requests.empty());
+    }
+    ASSERT_NE(viewer->RenderingContext(), HGLRC{});
+    m_Form->DestroyComponent(viewer);
+  }
+  XCloseDisplay(watcher);
+}
+
 TEST_F(ViewerOnDisplay, DestroyingTheSceneClearsTheViewersCamera) {
   m_Form->DestroyComponent(m_Stage);
   EXPECT_EQ(m_Viewer->Camera(), nullptr);

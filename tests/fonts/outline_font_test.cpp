@@ -1,5 +1,5 @@
 // The glyph outlines of the installed fonts that the title uses: Liberation Sans stands for
-// "Arial", Comic Neue for "Comic Sans MS", DejaVu fills in what those lack.
+// "Arial", Comic Neue for "Comic Sans MS", DejaVu Sans fills in what those lack.
 #include "fonts/outline_font.h"
 
 #include <gtest/gtest.h>
@@ -122,10 +122,11 @@ TEST(OutlineFont, ContoursKeepTheFilledSideOnTheirLeft) {
   EXPECT_EQ(o.FillRule, TGlyphFillRule::gfrNonZero);
 }
 
+// Control codes among them: some installed faces map C1 controls (0x98) to a glyph.
 TEST(OutlineFont, ACodeThatNoFaceHasGivesAnEmptyGlyph) {
   auto font = MakeFont("Arial", {});
   ASSERT_TRUE(font);
-  for (unsigned char code : {NoCharacter, static_cast<unsigned char>(0x01)}) {
+  for (unsigned char code : {NoCharacter, static_cast<unsigned char>(0x01), static_cast<unsigned char>(0x7F)}) {
     SCOPED_TRACE(static_cast<int>(code));
     const TGlyphOutline glyph = font->Glyph(code, 0);
     EXPECT_TRUE(glyph.Contours.empty());
@@ -157,29 +158,49 @@ TEST(OutlineFont, CoarserDeviationStaysWithinItsDistanceOfTheFinestOutline) {
   }
 }
 
-// "Comic Sans MS" is Comic Neue here, which has no Cyrillic: its Ц comes from the next face
-// fontconfig offers, and must still be bold and slanted, natively or made so. Which face that
-// is depends on the fonts installed (DejaVu Sans with the title's packages alone), so it is
-// compared with the same family asked for without style.
-TEST(OutlineFont, AFallbackGlyphKeepsTheAskedBoldAndSlant) {
+// "Comic Sans MS" is Comic Neue here, which has no Cyrillic: its Ц comes from the declared
+// fallback, DejaVu Sans, however many other fonts fontconfig would rank first (CI installs
+// Ghostscript's and Noto's for that), and must still be bold and slanted, natively or made so.
+TEST(OutlineFont, AFallbackGlyphComesFromTheDeclaredFaceInTheAskedStyle) {
   auto boldItalic = MakeFont("Comic Sans MS", {TFontStyle::fsBold, TFontStyle::fsItalic});
   auto arial = MakeFont("Arial", {});
-  ASSERT_TRUE(boldItalic && arial);
+  auto plain = MakeFont("DejaVu Sans", {});
+  ASSERT_TRUE(boldItalic && arial && plain);
   EXPECT_EQ(boldItalic->Face('A')->Family, "Comic Neue");
   const std::optional<TGlyphFace> face = boldItalic->Face(CyrillicTse);
   ASSERT_TRUE(face);
-  EXPECT_NE(face->Family, "Comic Neue");
-  auto plain = MakeFont(face->Family.c_str(), {});
-  ASSERT_TRUE(plain);
-  ASSERT_EQ(plain->Face(CyrillicTse)->Family, face->Family);
+  EXPECT_EQ(face->Family, GlyphFallbackFamilies[0]);
+  EXPECT_EQ(face->Style, "Bold Oblique");
+  ASSERT_EQ(plain->Face(CyrillicTse)->Style, "Book");
 
   const TGlyphOutline tse = boldItalic->Glyph(CyrillicTse, 0);
   const TGlyphOutline plainTse = plain->Glyph(CyrillicTse, 0);
   ASSERT_FALSE(tse.Contours.empty());
   EXPECT_NEAR(Lean(arial->Glyph(CyrillicTse, 0)), 0, 1e-9) << "an upright stem does not lean";
-  EXPECT_GT(Lean(tse), 0.05) << face->Family << " " << face->Style;
-  EXPECT_GT(Area(tse), 1.2 * Area(plainTse)) << face->Family << " " << face->Style;
+  EXPECT_GT(Lean(tse), 0.05);
+  EXPECT_GT(Area(tse), 1.2 * Area(plainTse));
   EXPECT_GT(tse.Advance, plainTse.Advance);
+}
+
+// Every character of the code page comes from the named face or the declared fallback, in
+// every style the title's fonts are asked in.
+TEST(OutlineFont, NoGlyphOfTheCodePageComesFromAnUnrelatedFont) {
+  struct Case {
+    const char *Name;
+    TFontStyles Style;
+    const char *Family;
+  };
+  for (const Case &c : {Case{"Arial", {}, "Liberation Sans"}, Case{"Arial", {TFontStyle::fsBold}, "Liberation Sans"},
+                        Case{"Comic Sans MS", {TFontStyle::fsBold, TFontStyle::fsItalic}, "Comic Neue"}}) {
+    auto font = MakeFont(c.Name, c.Style);
+    ASSERT_TRUE(font);
+    for (int code = 0x20; code <= 0xFF; ++code) {
+      const std::optional<TGlyphFace> face = font->Face(static_cast<unsigned char>(code));
+      if (face && face->Family != c.Family) {
+        EXPECT_EQ(face->Family, GlyphFallbackFamilies[0]) << c.Name << " code " << code;
+      }
+    }
+  }
 }
 
 } // namespace

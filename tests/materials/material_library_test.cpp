@@ -316,30 +316,97 @@ TEST_F(MaterialLibraryTest, ARenameThatWouldCloseALoopIsRefused) {
   EXPECT_EQ(a.Name(), "Other");
 }
 
+// A stored library with a loop still reads: the loop is cut at the entry that closes it and
+// reported, and whatever holds the library (a program's window) is made all the same.
 TEST_F(MaterialLibraryTest, ALoopInADescriptionIsCutAndReported) {
+  struct Case {
+    const char *name;
+    const char *items;
+    const char *loop;
+    std::vector<std::string> secondsAfter;
+  };
+  const Case cases[] = {
+      {"through two entries, each named after its link",
+       "    item\n      Texture2Name = 'B'\n      Name = 'A'\n    end\n"
+       "    item\n      Texture2Name = 'A'\n      Name = 'B'\n    end>\n",
+       "A -> B -> A",
+       {"", "A"}},
+      {"one entry, named before its link",
+       "    item\n      Name = 'A'\n      Texture2Name = 'A'\n    end>\n",
+       "A -> A",
+       {""}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TComponent form(nullptr);
+    form.SetName("Form1");
+    ReadDescription(std::string("object Form1: TComponent\n"
+                                "  object Library1: TGLMaterialLibrary\n"
+                                "    Materials = <\n") +
+                        c.items + "  end\nend\n",
+                    form);
+    auto &library = dynamic_cast<TGLMaterialLibrary &>(*form.FindComponent("Library1"));
+    ASSERT_EQ(library.CutLoopReports().size(), 1u);
+    EXPECT_NE(library.CutLoopReports()[0].find(c.loop), std::string::npos) << library.CutLoopReports()[0];
+    EXPECT_EQ(library.CutLoopReports()[0].rfind("Material library Library1: ", 0), 0u);
+    TGLLibMaterials &entries = library.Materials();
+    std::vector<std::string> seconds;
+    for (int i = 0; i < entries.Count(); ++i)
+      seconds.push_back(entries.LibMaterial(i).Texture2Name());
+    EXPECT_EQ(seconds, c.secondsAfter) << "the entry that closed the loop lets go";
+    EXPECT_FALSE(library.HasState(TComponentStateFlag::csLoading));
+    entries.LibMaterial(entries.Count() - 1).ReleaseHandles(false);
+  }
+}
+
+// A description may name two entries alike; deleting the first lets the name reach the other,
+// which may close a loop that no setter was asked to make.
+TEST_F(MaterialLibraryTest, DeletingOneOfTwoEntriesOfANameCannotCloseALoop) {
   const std::string text = "object TGLMaterialLibrary\n"
                            "  Materials = <\n"
-                           "    item\n"
-                           "      Texture2Name = 'B'\n"
-                           "      Name = 'A'\n"
-                           "    end\n"
-                           "    item\n"
-                           "      Texture2Name = 'A'\n"
-                           "      Name = 'B'\n"
-                           "    end>\n"
+                           "    item\n      Name = 'A'\n      Texture2Name = 'B'\n    end\n"
+                           "    item\n      Name = 'B'\n    end\n"
+                           "    item\n      Name = 'B'\n      Texture2Name = 'A'\n    end>\n"
                            "end\n";
-  try {
-    ReadDescription(text, *Library);
-    ADD_FAILURE() << "the loop was accepted";
-  } catch (const ELibMaterialCycle &e) {
-    EXPECT_NE(e.Message().find("A -> B -> A"), std::string::npos) << e.Message();
-  }
+  ReadDescription(text, *Library);
   TGLLibMaterials &entries = Library->Materials();
-  ASSERT_EQ(entries.Count(), 2);
-  EXPECT_EQ(entries.LibMaterial(0).Texture2Name(), "") << "the entry that closed the loop lets go";
-  EXPECT_EQ(entries.LibMaterial(1).Texture2Name(), "A");
-  EXPECT_FALSE(Library->HasState(TComponentStateFlag::csLoading));
+  ASSERT_TRUE(Library->CutLoopReports().empty()) << "A -> B ends at the first B";
+  Library->Materials().Delete(1);
+  ASSERT_EQ(Library->CutLoopReports().size(), 1u);
+  EXPECT_NE(Library->CutLoopReports()[0].find("A -> B -> A"), std::string::npos) << Library->CutLoopReports()[0];
+  EXPECT_EQ(entries.LibMaterial(0).Texture2Name(), "");
+  entries.LibMaterial(0).ReleaseHandles(false); // returns
   entries.LibMaterial(1).ReleaseHandles(false);
+}
+
+// Assigned a new second-texture name, an entry stops using the entry it found for the old one.
+TEST_F(MaterialLibraryTest, AnAssignedEntryTakesItsNewSecondTexture) {
+  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TGLLibMaterial &base = Add("Base");
+  TGLLibMaterial &first = Add("First");
+  TGLLibMaterial &second = Add("Second");
+  GiveTexture(first);
+  GiveTexture(second);
+  base.SetTexture2Name("First");
+  auto object = UserOf("Base");
+  object->Material.Apply(rci);
+  object->Material.Revert(rci);
+  ASSERT_EQ(base.Texture2(), &first);
+
+  TGLMaterialLibrary other(nullptr);
+  TGLLibMaterial &source = other.Materials().Add();
+  source.SetName("Base");
+  source.SetTexture2Name("Second");
+  base.Assign(&source);
+  EXPECT_EQ(base.Texture2Name(), "Second");
+  EXPECT_EQ(base.Texture2(), nullptr);
+  EXPECT_TRUE(first.Users().empty()) << "the old second entry has no user left";
+  object->Material.Apply(rci);
+  object->Material.Revert(rci);
+  EXPECT_EQ(base.Texture2(), &second);
+  EXPECT_EQ(second.Users(), std::vector<TGLLibMaterial::TUser>{&base});
+  first.Material().Texture().ReleaseHandles(true);
+  second.Material().Texture().ReleaseHandles(true);
 }
 
 TEST_F(MaterialLibraryTest, ADestroyedEntryIsForgottenByItsUsers) {
@@ -466,6 +533,13 @@ TEST_F(MaterialLibraryTest, AMalformedStreamIsRefusedWithItsLine) {
   } catch (const EReadError &e) {
     EXPECT_EQ(e.Message().rfind("Line 4: ", 0), 0u) << e.Message();
   }
+  // A read that fails after a loop was read in never gets to cut it: releasing still ends.
+  std::stringstream looping("object TGLMaterialLibrary\n  Materials = <\n"
+                            "    item\n      Name = 'A'\n      Texture2Name = 'A'\n    end\n"
+                            "    item\n      Colour = 1\n    end>\nend\n");
+  EXPECT_THROW(Library->ReadLibraryFromStream(looping), EReadError);
+  ASSERT_GE(Library->Materials().Count(), 1);
+  Library->Materials().LibMaterial(0).ReleaseHandles(false);
 }
 
 TEST_F(MaterialLibraryTest, TextureFilesAreLookedForAlongTheTexturePaths) {

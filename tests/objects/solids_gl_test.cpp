@@ -168,3 +168,22 @@ TEST(SolidsOnMesa, AMeshShowsVertexColoursThroughColourMaterialOrItsMaterialWith
     EXPECT_EQ(view.At(20, 20), kBackground) << "outside the triangle";
   }
 }
+
+// The mesh's list resets OpenGL's material for its colour material; once it replays, the next
+// object with the same colours must send them again rather than trust the cache.
+TEST(SolidsOnMesa, AnObjectAfterAColouredMeshKeepsItsMaterialFrameAfterFrame) {
+  TSolidView view;
+  auto &mesh = view.Add<TMesh>();
+  auto &cube = view.Add<TCube>();
+  cube.Position().SetPointXYZ(-0.5f, -0.5f, 0);
+  for (TGLStageObject *node : {static_cast<TGLStageObject *>(&mesh), static_cast<TGLStageObject *>(&cube)}) {
+    node->Material().FrontProperties().Ambient().SetColorVector({0, 0, 0, 1});
+    node->Material().FrontProperties().Diffuse().SetColorVector({1, 0, 0, 1});
+  }
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    view.Frame();
+    const TPixel onCube = view.At(12, 12);
+    EXPECT_TRUE(Bright(onCube[0]) && Dark(onCube[1]) && Dark(onCube[2])) << testing::PrintToString(onCube);
+  }
+}

@@ -490,6 +490,32 @@ TEST(SolidDescriptions, TheFloorAndTheMeshTravelWithTheirValues) {
   EXPECT_EQ(WriteDescription(*read), text);
 }
 
+// The size is read without the setters; a cube already drawn must still rebuild its list.
+TEST(SolidDescriptions, ACubeSizeReadIntoADrawnCubeMarksItsListStale) {
+  RegisterTestClasses();
+  RegisterSolidClasses();
+  TSceneFixture f;
+  auto &cube = f.Add<TCube>();
+  cube.SetName("Cube1");
+  TRecordedCube recorded;
+  recorded.rec.SetReturn("glGenLists", 3);
+  TRenderContextInfo rci;
+  rci.ObjectsSorting = TGLObjectsSorting::osNone;
+  cube.Render(rci);
+  ASSERT_FALSE(cube.Changes().Contains(TChange::chStructure));
+  ReadDescription("object Cube1: TCube\n"
+                  "  CubeSize = {000048430000803F00004843}\n"
+                  "end\n",
+                  cube);
+  EXPECT_EQ(cube.CubeWidth(), 200);
+  EXPECT_TRUE(cube.Changes().Contains(TChange::chStructure));
+  recorded.rec.Clear();
+  cube.Render(rci);
+  const Calls vertices = recorded.rec.CallsTo("glVertex3fv");
+  ASSERT_FALSE(vertices.empty());
+  EXPECT_EQ(vertices[0], "glVertex3fv([100, 0.5, 100])");
+}
+
 TEST(SolidDescriptions, ACubeSizeOfTheWrongLengthIsRefusedWithItsLine) {
   RegisterTestClasses();
   RegisterSolidClasses();

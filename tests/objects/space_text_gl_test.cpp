@@ -8,6 +8,7 @@
 #include "platform/exception.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
+#include "scene/proxy_object.h"
 #include "scene/stage_viewer.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,22 @@ TEST_F(SpaceTextManager, OneTextGoingLeavesTheOthersDrawing) {
   EXPECT_EQ(SharedFontManager().Entry(0).RefCount, 1);
 }
 
+// A proxy draws its master's contents without the master's transform, where glyphs are
+// otherwise acquired: a hidden text seen only through a proxy must still take its own.
+TEST_F(SpaceTextManager, AHiddenTextDrawnThroughAProxyAcquiresItsGlyphs) {
+  TSceneFixture f;
+  Text(f, "Arial", "A"); // holds the first block, which a base of 0 would reach
+  TSpaceText &hidden = Text(f, "Comic Sans MS", "B");
+  hidden.SetVisible(false);
+  auto &proxy = f.Add<TGLProxyObject>();
+  proxy.SetMasterObject(&hidden);
+  TRenderContextInfo rci;
+  rci.ObjectsSorting = TGLObjectsSorting::osNone;
+  f.Scene.ObjectsRoot().Render(rci);
+  EXPECT_NE(hidden.ListBase(), 0);
+  EXPECT_EQ(Service->Requests, (std::vector<std::string>{"Arial", "Comic Sans MS"}));
+}
+
 TEST(SpaceTextOnMesa, TheTitleLettersDrawLitAndExtruded) {
   RegisterTestClasses();
   TSceneFixture f;
@@ -202,5 +219,36 @@ TEST(SpaceTextOnMesa, TheTitleLettersDrawLitAndExtruded) {
   EXPECT_EQ(SharedFontManager().Count(), 1);
   f.Root.reset();
   EXPECT_EQ(SharedFontManager().Count(), 0);
+  DiscardFontManager();
+}
+
+// Codes below a text's range name lists before its font's block. Here the block before it is
+// another text's font, whose last glyphs those codes would draw; they must draw nothing.
+TEST(SpaceTextOnMesa, CodesBelowTheCharacterRangeDrawNothing) {
+  RegisterTestClasses();
+  TSceneFixture f;
+  auto &viewer = *f.Root->CreateComponent<TGLStageViewer>();
+  auto &camera = f.Add<TGLCamera>(&f.Scene.CamerasRoot());
+  viewer.SetCamera(&camera);
+  viewer.SetBackgroundColor(clBlack);
+  viewer.AttachOffscreen(64, 64);
+  camera.Position().SetPointXYZ(0.5f, 0.3f, 6);
+  f.Add<TGLLightSource>().Position().SetPointXYZ(0, 0, 10);
+  TSpaceText &before = Text(f, "Arial", "\xF1");
+  before.Position().SetX(-100); // drawn, so its glyphs are made first, but out of view
+  TSpaceText &digits = Text(f, "Arial", "!\"#$%&'()*+,-./");
+  digits.SetCharacterRange(TSpaceTextCharRange::stcrNumbers);
+  digits.Material().FrontProperties().Diffuse().SetColorVector({1, 1, 1, 1});
+  viewer.PaintFrame();
+  std::vector<std::uint8_t> rgba(64 * 64 * 4);
+  ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
+  GL.glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  DeactivateRenderingContext();
+  int lit = 0;
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0;
+  EXPECT_EQ(lit, 0);
+  EXPECT_NE(digits.ListBase(), 0);
+  f.Root.reset();
   DiscardFontManager();
 }

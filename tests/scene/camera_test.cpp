@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -103,6 +104,49 @@ TEST(Camera, OrbitTargetKeepsTheDistanceAndClampsThePolarAngle) {
     EXPECT_NEAR(Length4(offset), 3.18748f, 1e-4f);
     Normalize4(offset);
     EXPECT_NEAR(std::acos(Dot4(offset, camera.Up().Values())), c.polar, 2e-4f);
+  }
+}
+
+// Straight above or below its target the camera has no axis to pitch about from its offset;
+// it must still move over the sphere (or stay put on the target) and never become NaN.
+TEST(Camera, OrbitTargetStaysFiniteAtThePolesAndOnTheTarget) {
+  struct Case {
+    const char *where;
+    TVector4 position;
+    float pitch, turn;
+    float polar; // expected polar angle afterwards; negative when the camera stays put
+  };
+  const TVector4 target{1, 1.6f, -2, 1};
+  for (const Case &c :
+       {Case{"above", {1, 4.6f, -2, 1}, 30, 10, 0.5236f}, Case{"above, no pitch", {1, 4.6f, -2, 1}, 0, -8, 0.001f},
+        Case{"below", {1, -1.4f, -2, 1}, -30, 0, 3.1416f - 0.5236f},
+        Case{"below, pushed further", {1, -1.4f, -2, 1}, 40, 5, 3.1405926f}, Case{"at the target", target, 30, 10, -1},
+        Case{"ordinary", {2, 2, 1, 1}, 10, -8, -2}}) {
+    SCOPED_TRACE(c.where);
+    TSceneFixture f;
+    auto &camera = f.Add<TGLCamera>(&f.Scene.CamerasRoot());
+    auto &node = f.Add<TTestQuad>();
+    node.Position().SetPointXYZ(target[0], target[1], target[2]);
+    camera.Position().SetPointXYZ(c.position[0], c.position[1], c.position[2]);
+    camera.SetTargetObject(&node);
+    const float radius = Length4(Sub4(c.position, target));
+    for (int step = 0; step < 2; ++step) {
+      f.Scene.CamerasRoot().ValidateTransforms();
+      f.Scene.ObjectsRoot().ValidateTransforms();
+      camera.OrbitTarget(c.pitch, c.turn);
+      const TVector4 &p = camera.Position().Values();
+      ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) << "step " << step;
+      if (c.polar == -1) {
+        EXPECT_EQ(p, c.position);
+        continue;
+      }
+      TVector4 offset = Sub4(p, target);
+      EXPECT_NEAR(Length4(offset), radius, 1e-4f);
+      Normalize4(offset);
+      if (step == 0 && c.polar >= 0) {
+        EXPECT_NEAR(std::acos(std::clamp(Dot4(offset, camera.Up().Values()), -1.0f, 1.0f)), c.polar, 2e-3f);
+      }
+    }
   }
 }
 

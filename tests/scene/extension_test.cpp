@@ -252,6 +252,29 @@ TEST(ProxyObject, AFreedMasterIsForgottenAndRepaints) {
   EXPECT_EQ(MarksAfterProxy(rec), std::vector<std::string>{"glPassThrough(20)"});
 }
 
+// A hidden master is never rendered itself, so only the proxy's drawing can clear its mark:
+// otherwise it recompiles every frame and its changes stop reaching the viewer.
+TEST(ProxyObject, AHiddenMasterCompilesOnceAndStillRepaintsOnChange) {
+  TExtensionFixture f;
+  auto &master = f.Add<TTestQuad>();
+  master.SetVisible(false);
+  auto &proxy = f.Add<TGLProxyObject>();
+  proxy.SetMasterObject(&master);
+  RecordingGL rec;
+  rec.SetReturn("glGenLists", 6);
+  f.Pass();
+  f.Pass();
+  EXPECT_EQ(master.Emitted, 1);
+  EXPECT_EQ(rec.Count("glNewList"), 1u);
+  EXPECT_FALSE(master.Changes().Contains(TChange::chStructure));
+  f.Viewer.Paint();
+  ASSERT_FALSE(f.Viewer.InvalidatePending());
+  master.MarkStructureChanged();
+  EXPECT_TRUE(f.Viewer.InvalidatePending());
+  f.Pass();
+  EXPECT_EQ(master.Emitted, 2);
+}
+
 TEST(ProxyObject, AProxyInsideItsOwnMasterDrawsTheMasterOnce) {
   TProxyScene f;
   f.Proxy.SetMasterObject(&f.Master);

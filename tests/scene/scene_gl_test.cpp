@@ -2,6 +2,7 @@
 // fog put into the pixels.
 #include "scene_fixtures.h"
 
+#include "components/description.h"
 #include "geometry/vector_math.h"
 #include "opengl/rendering_context.h"
 #include "scene/camera.h"
@@ -116,6 +117,84 @@ TEST(SceneOnMesa, FogTurnsAFarObjectTowardsTheFogColour) {
   EXPECT_LT(fogged[0], clear[0] / 3);
   EXPECT_GT(fogged[1], 180);
   EXPECT_FALSE(s.Viewer.FogEnvironment().Changed());
+}
+
+bool Red(const TPixel &p) { return p[0] > 200 && p[1] < 20 && p[2] < 20; }
+
+// Without the settings OpenGL's own fog (exponential, density 1) would swallow the quad.
+TEST(SceneOnMesa, FogSettingsReachTheFirstAndEveryNewContext) {
+  TLitScene s;
+  s.Quad.Position().SetZ(-4); // 14 units from the eye, in linear fog from 10 to 1000
+  s.Viewer.SetFogEnable(true);
+  EXPECT_TRUE(Red(TLitScene::At(s.Frame(), kSize / 2, kSize / 2)));
+  s.Viewer.AttachOffscreen(kSize, kSize);
+  EXPECT_TRUE(Red(TLitScene::At(s.Frame(), kSize / 2, kSize / 2))) << "a new context";
+}
+
+// The colour's binary value is read without a change report; it is sent all the same.
+TEST(SceneOnMesa, AFogColourReadFromADescriptionIsSent) {
+  TLitScene s;
+  s.Quad.Position().SetZ(-4);
+  s.Viewer.FogEnvironment().SetFogStart(1);
+  s.Viewer.FogEnvironment().SetFogEnd(15);
+  s.Viewer.SetFogEnable(true);
+  const TPixel black = TLitScene::At(s.Frame(), kSize / 2, kSize / 2);
+  EXPECT_LT(black[1], 20);
+  ReadDescription("object Viewer: TGLStageViewer\n"
+                  "  FogEnvironment.FogColor.Color = {000000000000803F000000000000803F}\n"
+                  "end\n",
+                  s.Viewer);
+  EXPECT_GT(TLitScene::At(s.Frame(), kSize / 2, kSize / 2)[1], 180);
+}
+
+// A material that ignores fog, drawn before a plain one, each on one half of the view. The
+// viewer's render states must follow FogEnable switched after its context was made, or the
+// material suspends fog that is not there (and leaves it on for the next object), or does not
+// suspend fog that is.
+TEST(SceneOnMesa, AMaterialIgnoringFogFollowsFogEnableSwitchedAtRunTime) {
+  for (const bool fogAtCreation : {false, true}) {
+    SCOPED_TRACE(fogAtCreation ? "fog on when the context was made" : "fog off when the context was made");
+    TLitScene s;
+    auto &plain = s.Add<TTestQuad>();
+    s.Quad.Position().SetX(-0.5f);
+    plain.Position().SetX(0.5f);
+    plain.Material().Assign(&s.Quad.Material());
+    s.Quad.Material().SetMaterialOptions({TMaterialOption::moIgnoreFog});
+    s.Viewer.FogEnvironment().FogColor().SetColorVector({0, 1, 0, 1});
+    s.Viewer.FogEnvironment().SetFogStart(0);
+    s.Viewer.FogEnvironment().SetFogEnd(1);
+    s.Viewer.SetFogEnable(fogAtCreation);
+    s.Viewer.AttachOffscreen(kSize, kSize);
+    s.Viewer.SetFogEnable(!fogAtCreation);
+    const auto frame = s.Frame();
+    const TPixel ignoring = TLitScene::At(frame, kSize / 2 - 8, kSize / 2);
+    const TPixel other = TLitScene::At(frame, kSize / 2 + 8, kSize / 2);
+    EXPECT_TRUE(Red(ignoring));
+    if (fogAtCreation) {
+      EXPECT_TRUE(Red(other)) << "fog stays off after the material";
+    } else {
+      EXPECT_GT(other[1], 200) << "the plain object is fogged";
+    }
+  }
+}
+
+// Freed with its parent's children, a light is destroyed inside its scene: only its own
+// destructor can still reach its release, which switches the OpenGL light off.
+TEST(SceneOnMesa, AFreedLightSwitchesItsOpenGLLightOff) {
+  TLitScene s;
+  auto &holder = s.Add<TTestQuad>();
+  auto &light = s.Add<TGLLightSource>(&holder);
+  s.Frame();
+  auto lightOn = [&] {
+    ActivateRenderingContext(s.Viewer.DC(), s.Viewer.RenderingContext());
+    const bool on = GL.glIsEnabled(GL_LIGHT1);
+    DeactivateRenderingContext();
+    return on;
+  };
+  ASSERT_EQ(light.LightId(), static_cast<unsigned>(GL_LIGHT1));
+  ASSERT_TRUE(lightOn());
+  holder.FreeAllChildren();
+  EXPECT_FALSE(lightOn());
 }
 
 TEST(SceneOnMesa, AViewerWithoutACameraClearsOnly) {
