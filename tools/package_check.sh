@@ -7,8 +7,8 @@
 #    find_package and through pkg-config, and both programs draw their picture.
 # 2. cpack builds the Debian packages; lintian and appstreamcli validate them.
 # 3. apt-get installs titlefly_*.deb; the installed titlefly, started under Xvfb from a folder
-#    without files/, finds its installed floor picture (a missing one would stop it at an error
-#    box) and plays to its end with code 0. The package is removed again at the end.
+#    without files/, finds its installed floor picture (no error box) and plays to its end with
+#    code 0. The package is removed again at the end.
 # Needs root for apt-get. Nothing is rebuilt but what is out of date.
 set -euo pipefail
 
@@ -69,5 +69,19 @@ echo "== the installed program plays from a folder without files/"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 installed=yes
 mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" /usr/bin/titlefly)
-echo "titlefly played to its end"
+# The program plays on past an error box, so the check watches for the box ("titlefly", the
+# main window is "Form1") as well as for the exit code.
+cat > "$work/play.sh" <<'PLAY'
+/usr/bin/titlefly & pid=$!
+while kill -0 "$pid" 2>/dev/null; do
+  if xdotool search --onlyvisible --name '^titlefly$' >/dev/null 2>&1; then
+    echo "titlefly showed an error box" >&2
+    kill "$pid"
+    exit 1
+  fi
+  sleep 0.1
+done
+wait "$pid"
+PLAY
+(cd "$work/elsewhere" && timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$work/play.sh")
+echo "titlefly played to its end with its floor picture"

@@ -42,22 +42,25 @@ int main(int argc, char **argv) {
 
     auto &sphere = *root.CreateComponent<TSphere>();
     stage.ObjectsRoot().AttachChild(&sphere);
-    sphere.Position().SetX(-3);
-    sphere.SetRadius(1.2f);
+    sphere.Position().SetX(-2.7f);
+    sphere.SetRadius(1);
     sphere.SetSlices(32);
     sphere.SetStacks(24);
     sphere.Material().FrontProperties().Diffuse().SetColorVector({0.2f, 0.5f, 0.9f, 1});
 
     auto &text = *root.CreateComponent<TSpaceText>();
     stage.ObjectsRoot().AttachChild(&text);
-    text.Position().SetPointXYZ(-1.2f, -0.5f, 0);
+    text.Position().SetPointXYZ(-1.3f, -0.4f, 0);
+    text.SetTurnAngle(-25);
     text.Font().SetName("DejaVu Sans");
+    text.Font().SetStyle(TFontStyles{TFontStyle::fsBold});
     text.SetExtrusion(0.3f);
     text.SetText("engine");
     text.Material().FrontProperties().Diffuse().SetColorVector({0.95f, 0.75f, 0.2f, 1});
 
     auto &viewer = *root.CreateComponent<TGLStageViewer>();
     viewer.SetCamera(&camera);
+    viewer.SetBackgroundColor(0x302018);
     viewer.AttachOffscreen(width, height);
     viewer.PaintFrame();
 
