@@ -9,7 +9,7 @@
 # 3. apt-get installs titlefly_*.deb; the installed titlefly, started under Xvfb from a folder
 #    without files/, finds its installed floor picture (no error box) and plays to its end with
 #    code 0. The package is removed again at the end.
-# Needs root for apt-get. Nothing is rebuilt but what is out of date.
+# Runs apt-get as root (through sudo when needed). Nothing is rebuilt but what is out of date.
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
@@ -19,11 +19,12 @@ work=$(mktemp -d)
 installed=no
 cleanup() {
   if [ "$installed" = yes ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge titlefly >/dev/null || true
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq --purge titlefly >/dev/null || true
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export GALLIUM_DRIVER=llvmpipe LIBGL_ALWAYS_SOFTWARE=1
 
 # A PNG of the consumer's size.
@@ -62,11 +63,11 @@ echo "== Debian packages"
 deb=$(ls "$work"/deb/titlefly_*.deb)
 dev_deb=$(ls "$work"/deb/titlefly-dev_*.deb)
 dpkg-deb --field "$deb" Depends
-lintian --fail-on error --allow-root "$deb" "$dev_deb"
+lintian --fail-on error "$deb" "$dev_deb"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.titlefly.Titlefly.metainfo.xml"
 
 echo "== the installed program plays from a folder without files/"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 installed=yes
 mkdir "$work/elsewhere"
 # The program plays on past an error box, so the check watches for the box ("titlefly", the
