@@ -5,7 +5,6 @@
 set(CPACK_PACKAGE_NAME titlefly)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "titlefly maintainers <maintainers@users.noreply.c-seed-1eb48d33.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-running 3D title animation on an OpenGL 1.1 scene engine")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -21,23 +20,28 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME titlefly)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS
   "libgl1, libglu1-mesa, libegl1, fonts-liberation2, fonts-comic-neue, fonts-dejavu-core, fonts-dejavu-extra")
+# The first line of a description is its synopsis; CPack indents the rest. CPack would put the
+# project's description before each, unless the summary is its own default.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_NAME} built using CMake")
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "self-running 3D title animation on an OpenGL 1.1 scene engine
- titlefly opens a maximized window in which four pieces of extruded 3D text fly in and
- assemble a title above a textured floor; the camera swings around the big letter and the
- program ends by itself.
- .
- The package also holds titlefly-record, which plays the animation off-screen into
- pictures, and titlefly-gallery, which draws a scene description to a PNG picture.")
+titlefly opens a maximized window in which four pieces of extruded 3D
+text fly in and assemble a title above a textured floor; the camera
+swings around the big letter and the program ends by itself.
+
+The package also holds titlefly-record, which plays the animation
+off-screen into pictures, and titlefly-gallery, which draws a scene
+description to a PNG picture.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME titlefly-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # The static libraries link these at the user's link; the headers include the GL headers.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
   "libpng-dev, libjpeg62-turbo-dev, libgif-dev, libfreetype-dev, libfontconfig-dev, libx11-dev, libxrandr-dev, libgl-dev, libglu1-mesa-dev, libegl-dev")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "titlefly's 3D scene engine as a C++ library
- The retained-mode scene engine of titlefly, drawing through OpenGL 1.1, with its headers,
- static libraries, a CMake package (find_package(titlefly), target titlefly::engine) and a
- pkg-config file (titlefly-engine).")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "3D scene engine of titlefly as a C++ library
+The retained-mode scene engine of titlefly, drawing through OpenGL 1.1,
+with its headers, static libraries, a CMake package (find_package
+titlefly, target titlefly::engine) and a pkg-config file
+(titlefly-engine).")
 
 # Every Debian package carries its copyright and changelog.
 set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
