@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/start_files.h"
 
 #include "components/classregistry.h"
 #include "components/description.h"
@@ -90,7 +91,7 @@ void TForm1::FormCreate(TPersistent *) {
   GLNavigator2->Tilt(-14.0f);
   GLStageViewer1->SetBackgroundColor(clBlack);
   GLCamera1->Position().SetZ(1.0f);
-  Cube1->Material().Texture().Image().LoadImageFromFile("files\\1.bmp");
+  Cube1->Material().Texture().Image().LoadImageFromFile(StartFileName("files\\1.bmp"));
   Cube1->Material().Texture().SetDisabled(false);
 }
 
