@@ -211,8 +211,9 @@ TEST_P(HostileScene, EndsWithAPictureOrTheExactRefusal) {
   const TRun run = RunGallery(scene, output);
   ASSERT_EQ(run.Signal, 0) << run.Errors;
   EXPECT_EQ(run.Status, c.Status) << run.Errors;
-  if (MeasuresMemory)
+  if (MeasuresMemory) {
     EXPECT_LT(run.PeakKB, MemoryLimitKB);
+  }
   RecordProperty("peak_kb", static_cast<int>(run.PeakKB));
   RecordProperty("cpu_ms", static_cast<int>(run.CpuMs));
   if (c.Errors) {
