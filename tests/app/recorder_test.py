@@ -57,7 +57,7 @@ def main():
         (["/proc/titlefly-record-test"], "cannot write to folder '/proc/titlefly-record-test'"),
         ([long_name], f"cannot write to folder '{long_name}'"),
         (["/etc/passwd/frames"], "cannot write to folder '/etc/passwd/frames'"),
-        (["x", "--size", "0x5"], "invalid width: '0'"),
+        (["x", "--size", "0x5"], "invalid width: '0' (1 to 16384)"),
         (["/tmp/titlefly-record-big", "--size", "16384x16384"],
          "size 16384x16384 needs 3840 MB of frame buffers, past the limit of 512 MB"),
         (["/tmp/titlefly-record-big", "--size", "8000x5000"],

@@ -39,8 +39,13 @@ struct TRun {
   long CpuMs = 0;
 };
 
+// A temporary file of this process: ctest runs the cases as separate processes side by side.
+std::string ProcessFile(const std::string &name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
+
 TRun RunGallery(const std::string &scene, const std::string &output) {
-  const std::string errors = ::testing::TempDir() + "gallery-hostile-stderr.txt";
+  const std::string errors = ProcessFile("gallery-hostile-stderr.txt");
   const pid_t child = fork();
   if (child == 0) {
     const rlimit cpu{CpuSeconds, CpuSeconds};
@@ -203,8 +208,8 @@ class HostileScene : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostileScene, EndsWithAPictureOrTheExactRefusal) {
   const Case &c = GetParam();
-  const std::string scene = ::testing::TempDir() + "hostile-scene.txt";
-  const std::string output = ::testing::TempDir() + "hostile-scene.png";
+  const std::string scene = ProcessFile("hostile-scene.txt");
+  const std::string output = ProcessFile("hostile-scene.png");
   std::ofstream(scene, std::ios::binary) << c.Text();
   std::filesystem::remove(output);
 

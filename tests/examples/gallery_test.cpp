@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -20,10 +21,15 @@ struct TRun {
   std::string Errors;
 };
 
+// A temporary file of this process: ctest runs the cases as separate processes side by side.
+std::string ProcessFile(const std::string &name) {
+  return ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
+}
+
 // Runs the gallery with arguments (already quoted for the shell) and collects its exit
 // status and standard error.
 TRun RunGallery(const std::string &arguments) {
-  const std::string errors = ::testing::TempDir() + "gallery-stderr.txt";
+  const std::string errors = ProcessFile("gallery-stderr.txt");
   const std::string command = std::string("'") + TITLEFLY_GALLERY + "' " + arguments + " 2>'" + errors + "'";
   const int status = std::system(command.c_str());
   TRun run;
@@ -42,7 +48,7 @@ int Lines(const std::string &text) { return static_cast<int>(std::count(text.beg
 } // namespace
 
 TEST(Gallery, DrawsItsSceneToAPictureOfTheAskedSize) {
-  const std::string output = ::testing::TempDir() + "gallery-test.png";
+  const std::string output = ProcessFile("gallery-test.png");
   std::filesystem::remove(output);
   const TRun run = RunGallery(Quoted(TITLEFLY_GALLERY_SCENE) + " " + Quoted(output) + " --size 800x450");
   ASSERT_EQ(run.Status, 0) << run.Errors;
@@ -69,7 +75,7 @@ TEST(Gallery, DrawsItsSceneToAPictureOfTheAskedSize) {
 }
 
 TEST(Gallery, RefusesBadInputWithOneLineAndStatusTwo) {
-  const std::string dir = ::testing::TempDir() + "gallery-bad/";
+  const std::string dir = ProcessFile("gallery-bad/");
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "broken.txt") << "object Gallery: TGalleryScene\n  object Stage: TGLStage\n    Nonsense = 1\n";
   std::ofstream(dir + "empty.txt") << "object Gallery: TGalleryScene\nend\n";
