@@ -9,6 +9,7 @@
 #include "geometry/nodes.h"
 #include "objects/geometry_budget.h"
 #include "scene/stage_viewer.h"
+#include "tests/examples/hostile_scene_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,19 +18,10 @@
 
 namespace {
 
-std::string Scene(const std::string &objects) {
-  return "object Gallery: TGalleryScene\n"
-         "  object Viewer: TGLStageViewer\n    Camera = Camera1\n  end\n"
-         "  object Stage: TGLStage\n"
-         "    object Light1: TGLLightSource\n      Position.Z = 20\n    end\n"
-         "    object Camera1: TGLCamera\n      Position.Z = 12\n      Direction.Z = -1\n    end\n" +
-         objects + "  end\nend\n";
-}
-
 std::string LargestSphere() {
   // 1024 x 512 grid points: the whole budget, sent as strips of a million vertices.
   static_assert(std::int64_t(1024) * 512 == MaxObjectVertices);
-  return Scene("    object S: TSphere\n      Slices = 1024\n      Stacks = 512\n    end\n");
+  return HostileScene("    object S: TSphere\n      Slices = 1024\n      Stacks = 512\n    end\n");
 }
 
 std::string ManyCubes() {
@@ -37,7 +29,7 @@ std::string ManyCubes() {
   for (int i = 0; i < 100000; ++i)
     objects += "    object C" + std::to_string(i) + ": TCube\n      Position.X = " + std::to_string(i % 9 - 4) +
                "\n      Position.Y = " + std::to_string(i / 9 % 7 - 3) + "\n    end\n";
-  return Scene(objects);
+  return HostileScene(objects);
 }
 
 std::string ZigZag() {
@@ -46,7 +38,7 @@ std::string ZigZag() {
   for (int i = 0; i < count; ++i)
     nodes += "\n        item\n          X = " + std::to_string(4.0 * i / count - 2) +
              "\n          Y = " + (i % 2 ? "1" : "-1") + "\n        end";
-  return Scene("    object Z: TPolygon\n" + nodes + ">\n    end\n");
+  return HostileScene("    object Z: TPolygon\n" + nodes + ">\n    end\n");
 }
 
 void ReadAndDraw(benchmark::State &state, const std::string &text) {

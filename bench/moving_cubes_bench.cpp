@@ -370,15 +370,8 @@ BENCHMARK(BM_Raw)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kFrames)
 int main(int argc, char **argv) {
   setenv("GALLIUM_DRIVER", "llvmpipe", 0);
   benchmark::Initialize(&argc, argv);
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: moving_cubes_bench [--benchmark_...] [PROGRAM_FOLDER]\n");
+  if (!EnterProgramFolder("moving_cubes_bench", argc, argv))
     return 2;
-  }
-  const char *folder = argc == 2 ? argv[1] : TITLEFLY_PROGRAM_DIR;
-  if (chdir(folder) != 0 || access("files/1.bmp", R_OK) != 0) {
-    std::fprintf(stderr, "moving_cubes_bench: no files/1.bmp in '%s'\n", folder);
-    return 2;
-  }
   benchmark::RunSpecifiedBenchmarks();
   s_Title.reset();
   benchmark::Shutdown();

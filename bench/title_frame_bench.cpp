@@ -211,16 +211,8 @@ BENCHMARK(BM_TitleFrame)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()
 int main(int argc, char **argv) {
   setenv("GALLIUM_DRIVER", "llvmpipe", 0);
   benchmark::Initialize(&argc, argv);
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: title_frame_bench [--benchmark_...] [PROGRAM_FOLDER]\n");
+  if (!EnterProgramFolder("title_frame_bench", argc, argv))
     return 2;
-  }
-  // The program reads its floor picture relative to the folder it runs in.
-  const char *folder = argc == 2 ? argv[1] : TITLEFLY_PROGRAM_DIR;
-  if (chdir(folder) != 0 || access("files/1.bmp", R_OK) != 0) {
-    std::fprintf(stderr, "title_frame_bench: no files/1.bmp in '%s'\n", folder);
-    return 2;
-  }
   benchmark::RunSpecifiedBenchmarks();
   s_Scene.reset();
   benchmark::Shutdown();

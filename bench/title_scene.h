@@ -20,8 +20,10 @@
 #include "window/timer.h"
 
 #include <array>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Ticks of the fly-in: 19 + 10 + 10 + 19, after which Timer5 orbits.
@@ -267,4 +269,19 @@ inline TMatrix4 CurrentProjection() {
   TMatrix4 projection{};
   GL.glGetFloatv(GL_PROJECTION_MATRIX, projection[0].data());
   return projection;
+}
+
+// The program reads its floor picture relative to the folder it runs in: enters the folder given
+// after the benchmark options (by default the build's program folder), or says why it cannot.
+inline bool EnterProgramFolder(const char *benchmark, int argc, char **argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [--benchmark_...] [PROGRAM_FOLDER]\n", benchmark);
+    return false;
+  }
+  const char *folder = argc == 2 ? argv[1] : TITLEFLY_PROGRAM_DIR;
+  if (chdir(folder) != 0 || access("files/1.bmp", R_OK) != 0) {
+    std::fprintf(stderr, "%s: no files/1.bmp in '%s'\n", benchmark, folder);
+    return false;
+  }
+  return true;
 }

@@ -3,6 +3,7 @@
 // budgets give) or with the exact refusal, never a crash, a hang or runaway memory. The small
 // cases are files of the description fuzz corpus; the large ones are written here.
 #include "pictures/bitmap.h"
+#include "tests/examples/hostile_scene_text.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,6 @@ TRun RunGallery(const std::string &scene, const std::string &output) {
   return run;
 }
 
-std::string Scene(const std::string &objects) {
-  return "object Gallery: TGalleryScene\n"
-         "  object Viewer: TGLStageViewer\n    Camera = Camera1\n  end\n"
-         "  object Stage: TGLStage\n"
-         "    object Light1: TGLLightSource\n      Position.Z = 20\n    end\n"
-         "    object Camera1: TGLCamera\n      Position.Z = 12\n      Direction.Z = -1\n    end\n" +
-         objects + "  end\nend\n";
-}
-
 std::string Nodes(int count, const std::function<std::string(int)> &node) {
   std::string text = "      Nodes = <";
   for (int i = 0; i < count; ++i)
@@ -94,27 +86,28 @@ std::string ProxyChain(int length) {
   for (int i = 1; i <= length; ++i)
     objects += "    object P" + std::to_string(i) + ": TGLProxyObject\n      MasterObject = P" + std::to_string(i - 1) +
                "\n    end\n";
-  return Scene(objects);
+  return HostileScene(objects);
 }
 
 // Teeth alternating up and down, closed by an edge back across all of them.
 std::string ZigZag(int count) {
-  return Scene("    object Z: TPolygon\n" +
-               Nodes(count,
-                     [count](int i) {
-                       return "          X = " + std::to_string(4.0 * i / count - 2) +
-                              "\n          Y = " + (i % 2 ? "1" : "-1") + "\n";
-                     }) +
-               "    end\n");
+  return HostileScene("    object Z: TPolygon\n" +
+                      Nodes(count,
+                            [count](int i) {
+                              return "          X = " + std::to_string(4.0 * i / count - 2) +
+                                     "\n          Y = " + (i % 2 ? "1" : "-1") + "\n";
+                            }) +
+                      "    end\n");
 }
 
 std::string LongLines(int count) {
-  return Scene("    object L: TLines\n" +
-               Nodes(count, [](int i) { return "          X = " + std::to_string(i % 7) + "\n"; }) + "    end\n");
+  return HostileScene("    object L: TLines\n" +
+                      Nodes(count, [](int i) { return "          X = " + std::to_string(i % 7) + "\n"; }) +
+                      "    end\n");
 }
 
 std::string LongText(int length) {
-  return Scene("    object T: TSpaceText\n      Text = '" + std::string(length, 'x') + "'\n    end\n");
+  return HostileScene("    object T: TSpaceText\n      Text = '" + std::string(length, 'x') + "'\n    end\n");
 }
 
 struct Case {
