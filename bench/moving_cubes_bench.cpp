@@ -88,7 +88,8 @@ float CubeSize(int count) { return Spacing(count) / 2; }
 TVector3 RestingPlace(int i, int count) {
   const float step = Spacing(count);
   const int side = static_cast<int>(std::lround(kWallSize / step));
-  return {-0.5f + step * static_cast<float>(i % side), step * static_cast<float>(i / side), -4};
+  const int row = i / side;
+  return {-0.5f + step * static_cast<float>(i % side), step * static_cast<float>(row), -4};
 }
 
 // Every cube sways along x by the same amount in a frame.

@@ -73,7 +73,7 @@ TRecording Record(const std::vector<std::string> &arguments) {
           usage.ru_maxrss / 1024.0};
 }
 
-void BM_Recording(benchmark::State &state, std::vector<std::string> arguments, int frames, double clipSeconds) {
+void BM_Recording(benchmark::State &state, const std::vector<std::string> &arguments, int frames, double clipSeconds) {
   std::filesystem::create_directories(Scratch);
   TRecording recording;
   for (auto _ : state) {

@@ -54,7 +54,8 @@ public:
 std::array<float, 3> GridPlace(int i, int count) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
   const float step = 6.0f / static_cast<float>(side);
-  return {-3 + step * static_cast<float>(i % side), -3 + step * static_cast<float>(i / side), 0};
+  const int row = i / side;
+  return {-3 + step * static_cast<float>(i % side), -3 + step * static_cast<float>(row), 0};
 }
 
 // The wobble of frame `frame` for node i.

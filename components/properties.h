@@ -172,6 +172,7 @@ public:
       info.Set = [set](const TPropertyValue &v) { set(std::get<bool>(v)); };
     } else if constexpr (std::integral<T>) {
       info.Kind = TPropertyKind::pkInteger;
+      // NOLINTNEXTLINE(bugprone-signed-char-misuse): an 8-bit property is a number (a sphere's angle)
       info.Min = static_cast<int64_t>(std::numeric_limits<T>::min());
       info.Max = static_cast<int64_t>(std::numeric_limits<T>::max());
       info.Get = [get] { return TPropertyValue(static_cast<int64_t>(get())); };

@@ -9,7 +9,7 @@ namespace {
 bool Detect3DNow() {
 #if defined(__i386__) || defined(__x86_64__)
   unsigned eax, ebx, ecx, edx;
-  if (__get_cpuid_max(0x80000000, nullptr) <= 0x80000000)
+  if (static_cast<unsigned>(__get_cpuid_max(0x80000000, nullptr)) <= 0x80000000u)
     return false;
   __cpuid(0x80000001, eax, ebx, ecx, edx);
   return (edx & (1u << 31)) != 0;

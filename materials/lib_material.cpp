@@ -284,8 +284,9 @@ void TGLLibMaterial::ResolveTextureFile(TPersistent *, std::string &textureFileN
   if (IsRootedName(textureFileName))
     return;
   for (const std::string &path : library->TexturePathList()) {
-    if (FileExists(path + textureFileName)) {
-      textureFileName = path + textureFileName;
+    std::string candidate = path + textureFileName;
+    if (FileExists(candidate)) {
+      textureFileName = std::move(candidate);
       return;
     }
   }

@@ -158,7 +158,7 @@ template <class Column> TTeapotNet MakeNet(int patch, Column column, float sx, f
   for (int j = 0; j < 4; ++j)
     for (int k = 0; k < 4; ++k) {
       const float *c = kControlPoints[kPatches[patch][4 * j + column(k)]];
-      float *out = &net[static_cast<std::size_t>(12 * j + 3 * k)];
+      float *out = net.data() + 12 * j + 3 * k;
       out[0] = c[0] * sx;
       out[1] = c[1] * sy;
       out[2] = c[2];

@@ -20,6 +20,7 @@ extern bool GLUVersion11;
 extern bool GLUVersion12;
 extern bool GLUVersion13;
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is the name being declared
 #define TF_DECLARE_FLAG(name) extern bool name;
 TF_GL_EXTENSION_FLAGS(TF_DECLARE_FLAG)
 TF_GLU_EXTENSION_FLAGS(TF_DECLARE_FLAG)
@@ -32,6 +33,7 @@ extern constinit thread_local std::int32_t FlagsPixelFormat;
 struct TGLVersionNumber {
   std::int32_t Major = 0;
   std::int32_t Minor = 0;
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 reads the 0 of the synthesized comparison as a pointer
   auto operator<=>(const TGLVersionNumber &) const = default;
 };
 

@@ -94,7 +94,7 @@ void ResolveCoreEntryPoints() {
   using enum TGLEntrySource;
   void *const libraries[] = {s_GLLibrary, s_GLLibrary, s_GLLibrary, s_GLULibrary, s_EGLLibrary, nullptr};
 #define TF_GL_RESOLVE_CORE(source, name, type, kinds)                                                                  \
-  if (source != EXT && libraries[static_cast<int>(source)])                                                            \
+  if ((source) != EXT && libraries[static_cast<int>(source)])                                                          \
     Resolve(GL.name, libraries[static_cast<int>(source)], #name);
   TF_GL_ENTRY_POINTS(TF_GL_RESOLVE_CORE)
 #undef TF_GL_RESOLVE_CORE
@@ -104,7 +104,7 @@ void ResolveExtensionEntryPoints() {
   using enum TGLEntrySource;
   const auto lookUp = GL.glXGetProcAddressARB;
 #define TF_GL_RESOLVE_EXT(source, name, type, kinds)                                                                   \
-  if (source == EXT)                                                                                                   \
+  if ((source) == EXT)                                                                                                 \
     GL.name = lookUp ? reinterpret_cast<type>(lookUp(reinterpret_cast<const GLubyte *>(#name))) : nullptr;
   TF_GL_ENTRY_POINTS(TF_GL_RESOLVE_EXT)
 #undef TF_GL_RESOLVE_EXT

@@ -141,11 +141,12 @@ void DescribeVisual(const TGLPixelFormatRecord &format, TPixelFormatDescriptor &
   XVisualInfo *visual = VisualOfFormat(format);
   if (!visual)
     return;
-  auto value = [&](int attribute) {
+  auto config = [&](int attribute) {
     int result = 0;
     GL.glXGetConfig(format.display, visual, attribute, &result);
-    return static_cast<std::uint8_t>(result);
+    return result;
   };
+  auto value = [&](int attribute) { return static_cast<std::uint8_t>(config(attribute)); };
   descriptor.dwFlags = PFD_SUPPORT_OPENGL | PFD_DRAW_TO_WINDOW;
   if (value(GLX_DOUBLEBUFFER))
     descriptor.dwFlags |= PFD_DOUBLEBUFFER;
@@ -168,7 +169,7 @@ void DescribeVisual(const TGLPixelFormatRecord &format, TPixelFormatDescriptor &
   descriptor.cDepthBits = value(GLX_DEPTH_SIZE);
   descriptor.cStencilBits = value(GLX_STENCIL_SIZE);
   descriptor.cAuxBuffers = value(GLX_AUX_BUFFERS);
-  const int level = static_cast<std::int8_t>(value(GLX_LEVEL));
+  const int level = config(GLX_LEVEL);
   descriptor.iLayerType = level == 0 ? PFD_MAIN_PLANE : level > 0 ? PFD_OVERLAY_PLANE : PFD_UNDERLAY_PLANE;
   XFree(visual);
 }

@@ -76,8 +76,7 @@ std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::TakeLifetime(TGLBaseScen
   std::unique_ptr<TComponent> lent = owner ? owner->LendComponent(child) : nullptr;
   // A detached node is held by its owner; one that no owner holds must be given as unique_ptr.
   Assert(lent != nullptr, "Assertion failure", Unit, __LINE__);
-  lent.release();
-  return std::unique_ptr<TGLBaseSceneObject>(child);
+  return std::unique_ptr<TGLBaseSceneObject>(static_cast<TGLBaseSceneObject *>(lent.release()));
 }
 
 void TGLBaseSceneObject::AttachChild(TGLBaseSceneObject *child) { AttachChild(TakeLifetime(child)); }

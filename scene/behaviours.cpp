@@ -32,13 +32,14 @@ TGLBaseSceneObject *TGLBaseBehaviour::OwnerBaseSceneObject() const {
   return Owner() ? dynamic_cast<TGLBaseSceneObject *>(Owner()->GetOwner()) : nullptr;
 }
 
+// An effect's one 0 replaces the behaviour's: stored effects hold a single integer.
 void TGLObjectEffect::WriteItem(TValueWriter &writer) {
-  TXCollectionItem::WriteItem(writer);
+  TXCollectionItem::WriteItem(writer); // NOLINT(bugprone-parent-virtual-call)
   writer.WriteInteger(0);
 }
 
 void TGLObjectEffect::ReadItem(TValueReader &reader) {
-  TXCollectionItem::ReadItem(reader);
+  TXCollectionItem::ReadItem(reader); // NOLINT(bugprone-parent-virtual-call)
   Assert(reader.ReadInteger() == 0, "Assertion failure", Unit, 3100);
 }
 

@@ -42,8 +42,8 @@ TGLStageViewer::TGLStageViewer(TComponent *owner)
     RouteTexCoordsPlain();
   m_Window->SetBounds(0, 0, 100, 100);
   // Said once a process: every viewer after the first is plain for the same reason.
-  static bool s_Reported = false;
-  if (!m_OpenGLAvailable && !std::exchange(s_Reported, true))
+  static bool reported = false;
+  if (!m_OpenGLAvailable && !std::exchange(reported, true))
     EngineWarning("no OpenGL, the viewer stays a plain window: " + OpenGLLoadError());
 }
 
@@ -371,7 +371,7 @@ void TGLStageViewer::ClearBuffers() {
 }
 
 int TGLStageViewer::QueryLimit(int kind) {
-  static constexpr GLenum Limits[LimitCount] = {GL_MAX_CLIP_PLANES,
+  static constexpr GLenum limits[LimitCount] = {GL_MAX_CLIP_PLANES,
                                                 GL_MAX_EVAL_ORDER,
                                                 GL_MAX_LIGHTS,
                                                 GL_MAX_LIST_NESTING,
@@ -405,7 +405,7 @@ int TGLStageViewer::QueryLimit(int kind) {
     return static_cast<int>(std::lround(std::max(dims[0], dims[1])));
   }
   GLint value = 0;
-  GL.glGetIntegerv(Limits[kind], &value);
+  GL.glGetIntegerv(limits[kind], &value);
   return value;
 }
 

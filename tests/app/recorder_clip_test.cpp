@@ -57,7 +57,7 @@ TRun Record(const std::string &arguments, const std::string &prefix = "") {
 
 // A fresh, empty folder for one test.
 std::string Folder(const std::string &name) {
-  const std::string folder = ::testing::TempDir() + "recorder-" + name + "/";
+  std::string folder = ::testing::TempDir() + "recorder-" + name + "/";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

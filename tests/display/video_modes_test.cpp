@@ -40,6 +40,7 @@ protected:
 
 std::vector<TScreenMode> DistinctModes(int count) {
   std::vector<TScreenMode> modes;
+  modes.reserve(count);
   for (int i = 0; i < count; ++i)
     modes.push_back({static_cast<std::uint16_t>(640 + i), 480, 32});
   return modes;

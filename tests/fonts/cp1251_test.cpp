@@ -11,7 +11,7 @@ namespace {
 // The C library's own Windows-1251 converter, used as the independent reference.
 std::string IconvToUtf8(const std::string &bytes) {
   iconv_t cd = iconv_open("UTF-8", "CP1251");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)); // NOLINT(performance-no-int-to-ptr): iconv's failure value
   std::string in = bytes;
   std::string out(bytes.size() * 4, '\0');
   char *inp = in.data();

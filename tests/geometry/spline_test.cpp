@@ -41,14 +41,14 @@ TEST(CubicSpline, CollinearValuesGiveTheParameterItselfAlsoBeyondTheEnds) {
 }
 
 TEST(CubicSpline, HitsEveryPointOfALongCurve) {
-  constexpr int Points = 40;
+  constexpr int points = 40;
   std::vector<float> x, y;
-  for (int i = 0; i < Points; ++i) {
+  for (int i = 0; i < points; ++i) {
     x.push_back(static_cast<float>(i % 7) - 3);
     y.push_back(static_cast<float>(i * i) / 50);
   }
-  const TCubicSpline spline(x.data(), y.data(), nullptr, nullptr, Points);
-  for (int i = 0; i < Points; ++i) {
+  const TCubicSpline spline(x.data(), y.data(), nullptr, nullptr, points);
+  for (int i = 0; i < points; ++i) {
     SCOPED_TRACE(i);
     const TVector3 p = spline.EvaluateVector3(static_cast<float>(i));
     EXPECT_FLOAT_EQ(p[0], x[i]);

@@ -169,15 +169,15 @@ TEST_F(Bitmap32Upload, SizesArePowersOfTwoClampedToTheLimit) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " limit " + std::to_string(c.MaxSize));
-    Recording.SetQueryValues(GL_MAX_TEXTURE_SIZE, {double(c.MaxSize)});
+    m_Recording.SetQueryValues(GL_MAX_TEXTURE_SIZE, {double(c.MaxSize)});
     const auto source = PatternBitmap(c.Width, c.Height);
     TGLBitmap32 bitmap;
     bitmap.Assign(source.get());
-    Recording.Clear();
+    m_Recording.Clear();
     bitmap.UploadAsTexture(TGLMinFilter::miNearest, GL_RGBA);
     std::vector<std::string> expected{"glGetIntegerv(GL_MAX_TEXTURE_SIZE, <out>)"};
     expected.insert(expected.end(), c.Calls.begin(), c.Calls.end());
-    EXPECT_EQ(Recording.Calls(), expected);
+    EXPECT_EQ(m_Recording.Calls(), expected);
   }
 }
 
@@ -188,31 +188,31 @@ TEST_F(Bitmap32Upload, MipmapFiltersBuildEveryLevelOthersOnlyLevelZero) {
   for (std::size_t i = 0; i < EnumCount<TGLMinFilter>(); ++i) {
     const auto filter = static_cast<TGLMinFilter>(i);
     SCOPED_TRACE(EnumName(filter));
-    Recording.Clear();
+    m_Recording.Clear();
     bitmap.UploadAsTexture(filter, GL_RGB5);
     const bool mipmaps = filter >= TGLMinFilter::miNearestMipmapNearest;
-    EXPECT_EQ(Recording.CallsTo("gluBuild2DMipmaps"),
+    EXPECT_EQ(m_Recording.CallsTo("gluBuild2DMipmaps"),
               mipmaps ? std::vector<std::string>{"gluBuild2DMipmaps(GL_TEXTURE_2D, " + std::to_string(GL_RGB5) +
                                                  ", 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"}
                       : std::vector<std::string>{});
-    EXPECT_EQ(Recording.Count("glTexImage2D"), mipmaps ? 0u : 1u);
+    EXPECT_EQ(m_Recording.Count("glTexImage2D"), mipmaps ? 0u : 1u);
   }
 }
 
 TEST_F(Bitmap32Upload, AGLUFailureIsReportedNotUploaded) {
-  Recording.SetReturn("gluScaleImage", GLU_OUT_OF_MEMORY);
-  Recording.SetReturn("gluErrorString", 0);
+  m_Recording.SetReturn("gluScaleImage", GLU_OUT_OF_MEMORY);
+  m_Recording.SetReturn("gluErrorString", 0);
   const auto source = PatternBitmap(12, 4);
   TGLBitmap32 bitmap;
   bitmap.Assign(source.get());
   EXPECT_THROW(bitmap.UploadAsTexture(TGLMinFilter::miLinear, GL_RGBA), EOpenGLError);
-  EXPECT_EQ(Recording.Count("glTexImage2D"), 0u);
+  EXPECT_EQ(m_Recording.Count("glTexImage2D"), 0u);
 }
 
 TEST_F(Bitmap32Upload, AnEmptyBitmapSendsNothing) {
   TGLBitmap32 bitmap;
   bitmap.UploadAsTexture(TGLMinFilter::miLinear, GL_RGBA);
-  EXPECT_TRUE(Recording.Calls().empty());
+  EXPECT_TRUE(m_Recording.Calls().empty());
 }
 
 } // namespace

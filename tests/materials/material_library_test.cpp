@@ -29,14 +29,14 @@ protected:
   MaterialLibraryTest() { RegisterMaterialLibraryClasses(); }
 
   TGLLibMaterial &Add(const std::string &name) {
-    TGLLibMaterial &entry = Library->Materials().Add();
+    TGLLibMaterial &entry = m_Library->Materials().Add();
     entry.SetName(name);
     return entry;
   }
   // A scene object whose material names an entry of the library.
   std::unique_ptr<TLoggingSceneObject> UserOf(const std::string &name) {
     auto object = std::make_unique<TLoggingSceneObject>();
-    object->Material.SetMaterialLibrary(Library.get());
+    object->Material.SetMaterialLibrary(m_Library.get());
     object->Material.SetLibMaterialName(name);
     object->Log.clear();
     return object;
@@ -49,12 +49,12 @@ protected:
     texture.SetDisabled(false);
   }
 
-  std::unique_ptr<TGLMaterialLibrary> Library = std::make_unique<TGLMaterialLibrary>(nullptr);
-  TRenderContextInfo rci;
+  std::unique_ptr<TGLMaterialLibrary> m_Library = std::make_unique<TGLMaterialLibrary>(nullptr);
+  TRenderContextInfo m_RCI;
 };
 
 TEST_F(MaterialLibraryTest, EntriesAreFoundByExactNameAndNamedUniquely) {
-  TGLLibMaterials &entries = Library->Materials();
+  TGLLibMaterials &entries = m_Library->Materials();
   TGLLibMaterial &first = entries.Add();
   TGLLibMaterial &second = entries.Add();
   EXPECT_EQ(first.Name(), "LibMaterial");
@@ -64,13 +64,13 @@ TEST_F(MaterialLibraryTest, EntriesAreFoundByExactNameAndNamedUniquely) {
   second.SetName("LibMaterial");
   EXPECT_EQ(second.Name(), "LibMaterial2") << "a taken name is made unique";
   second.SetName("Brick");
-  EXPECT_EQ(Library->FindLibMaterial("Brick"), &second);
-  EXPECT_EQ(Library->FindLibMaterial("brick"), nullptr) << "names are compared exactly";
-  EXPECT_EQ(Library->FindLibMaterial("LibMaterial"), &first);
+  EXPECT_EQ(m_Library->FindLibMaterial("Brick"), &second);
+  EXPECT_EQ(m_Library->FindLibMaterial("brick"), nullptr) << "names are compared exactly";
+  EXPECT_EQ(m_Library->FindLibMaterial("LibMaterial"), &first);
 
-  Library->SetState(TComponentStateFlag::csReading, true);
+  m_Library->SetState(TComponentStateFlag::csReading, true);
   second.SetName("LibMaterial");
-  Library->SetState(TComponentStateFlag::csReading, false);
+  m_Library->SetState(TComponentStateFlag::csReading, false);
   EXPECT_EQ(second.Name(), "LibMaterial") << "a description's names are taken as written";
 
   second.SetName("Brick");
@@ -90,9 +90,9 @@ TEST_F(MaterialLibraryTest, ALinkedMaterialDrawsWithItsEntry) {
   ASSERT_EQ(object->Material.LibMaterial(), &brick);
   ASSERT_EQ(brick.Users().size(), 1u);
 
-  object->Material.Apply(rci);
-  EXPECT_EQ(Recording.CallsTo("glMateriali"), TCalls{"glMateriali(GL_FRONT, GL_SHININESS, 77)"});
-  object->Material.Revert(rci);
+  object->Material.Apply(m_RCI);
+  EXPECT_EQ(m_Recording.CallsTo("glMateriali"), TCalls{"glMateriali(GL_FRONT, GL_SHININESS, 77)"});
+  object->Material.Revert(m_RCI);
 }
 
 TEST_F(MaterialLibraryTest, OffsetAndScaleReachTheTextureMatrix) {
@@ -134,16 +134,16 @@ TEST_F(MaterialLibraryTest, OffsetAndScaleReachTheTextureMatrix) {
         << "a new matrix repaints the entry's users";
     object->Log.clear();
 
-    Recording.Clear();
-    object->Material.Apply(rci);
-    TCalls calls = Recording.Calls();
+    m_Recording.Clear();
+    object->Material.Apply(m_RCI);
+    TCalls calls = m_Recording.Calls();
     // The matrix is loaded before the material is sent.
     EXPECT_EQ(TCalls(calls.begin(), calls.begin() + static_cast<long>(std::min(calls.size(), c.atApply.size()))),
               c.atApply);
-    EXPECT_EQ(Recording.Count("glLoadMatrixf"), c.atApply.empty() ? 0u : 1u);
-    Recording.Clear();
-    object->Material.Revert(rci);
-    EXPECT_EQ(Recording.Calls(), c.atRevert);
+    EXPECT_EQ(m_Recording.Count("glLoadMatrixf"), c.atApply.empty() ? 0u : 1u);
+    m_Recording.Clear();
+    object->Material.Revert(m_RCI);
+    EXPECT_EQ(m_Recording.Calls(), c.atRevert);
   }
 }
 
@@ -156,11 +156,11 @@ TEST_F(MaterialLibraryTest, TheSecondTextureGoesOnUnitOne) {
   base.SetTexture2Name("Detail");
   auto object = UserOf("Base");
 
-  object->Material.Apply(rci);
+  object->Material.Apply(m_RCI);
   EXPECT_EQ(base.Texture2(), &detail);
   EXPECT_EQ(detail.Users(), std::vector<TGLLibMaterial::TUser>{&base});
   EXPECT_EQ(TexCoordRoutingMode(), 2) << "texture coordinates go to both units";
-  const TCalls calls = Recording.Calls();
+  const TCalls calls = m_Recording.Calls();
   const auto unit1 = std::ranges::find(calls, "glActiveTextureARB(GL_TEXTURE1_ARB)");
   ASSERT_NE(unit1, calls.end());
   EXPECT_EQ(*(unit1 + 1), "glEnable(GL_TEXTURE_2D)");
@@ -170,10 +170,10 @@ TEST_F(MaterialLibraryTest, TheSecondTextureGoesOnUnitOne) {
                     "glMatrixMode(GL_TEXTURE)", "glLoadMatrixf([4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])",
                     "glMatrixMode(GL_MODELVIEW)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}));
 
-  Recording.Clear();
-  object->Material.Revert(rci);
+  m_Recording.Clear();
+  object->Material.Revert(m_RCI);
   EXPECT_EQ(TexCoordRoutingMode(), 1);
-  EXPECT_EQ(Recording.Calls(),
+  EXPECT_EQ(m_Recording.Calls(),
             (TCalls{"glActiveTextureARB(GL_TEXTURE1_ARB)", "glMatrixMode(GL_TEXTURE)", "glLoadIdentity()",
                     "glMatrixMode(GL_MODELVIEW)", "glDisable(GL_TEXTURE_2D)", "glActiveTextureARB(GL_TEXTURE0_ARB)"}));
   detail.Material().Texture().ReleaseHandles(true);
@@ -186,10 +186,10 @@ TEST_F(MaterialLibraryTest, WithoutMultitextureTheSecondTextureHasNoEffect) {
   GiveTexture(Add("Detail"));
   base.SetTexture2Name("Detail");
   auto object = UserOf("Base");
-  Recording.Clear();
-  object->Material.Apply(rci);
-  object->Material.Revert(rci);
-  EXPECT_EQ(Recording.Count("glActiveTextureARB"), 0u);
+  m_Recording.Clear();
+  object->Material.Apply(m_RCI);
+  object->Material.Revert(m_RCI);
+  EXPECT_EQ(m_Recording.Count("glActiveTextureARB"), 0u);
   EXPECT_EQ(base.Texture2(), nullptr);
   EXPECT_EQ(TexCoordRoutingMode(), 1);
 }
@@ -213,10 +213,10 @@ TEST_F(MaterialLibraryTest, ASecondTextureLoopIsRefusedAndTheLibraryStaysUsable)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Library->Materials().Clear();
+    m_Library->Materials().Clear();
     for (const char *name : {"A", "B", "C"})
       Add(name);
-    TGLLibMaterials &entries = Library->Materials();
+    TGLLibMaterials &entries = m_Library->Materials();
     for (const auto &[entry, second] : c.links)
       entries.FindLibMaterial(entry)->SetTexture2Name(second);
     TGLLibMaterial &closing = *entries.FindLibMaterial(c.closing.first);
@@ -250,16 +250,16 @@ TEST_F(MaterialLibraryTest, AnEntryDrawingWithItselfIsRefused) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Library->Materials().Clear();
+    m_Library->Materials().Clear();
     for (const char *name : {"A", "B", "C"})
       Add(name);
-    TGLLibMaterials &entries = Library->Materials();
+    TGLLibMaterials &entries = m_Library->Materials();
     for (const auto &[entry, other] : c.links) {
-      entries.FindLibMaterial(entry)->Material().SetMaterialLibrary(Library.get());
+      entries.FindLibMaterial(entry)->Material().SetMaterialLibrary(m_Library.get());
       entries.FindLibMaterial(entry)->Material().SetLibMaterialName(other);
     }
     TGLMaterial &closing = entries.FindLibMaterial(c.closing.first)->Material();
-    closing.SetMaterialLibrary(Library.get());
+    closing.SetMaterialLibrary(m_Library.get());
     try {
       closing.SetLibMaterialName(c.closing.second);
       ADD_FAILURE() << "the loop was accepted";
@@ -269,13 +269,13 @@ TEST_F(MaterialLibraryTest, AnEntryDrawingWithItselfIsRefused) {
     EXPECT_EQ(closing.LibMaterial(), nullptr) << "the material keeps what it had";
     // A copy of a material that would close the loop is refused the same way.
     TGLMaterial looping(nullptr);
-    looping.SetMaterialLibrary(Library.get());
+    looping.SetMaterialLibrary(m_Library.get());
     looping.SetLibMaterialName(c.closing.second);
     EXPECT_THROW(closing.Assign(&looping), ELibMaterialLoop);
     // What is linked still draws and releases, and ends.
     auto object = UserOf("A");
-    object->Material.Apply(rci);
-    object->Material.Revert(rci);
+    object->Material.Apply(m_RCI);
+    object->Material.Revert(m_RCI);
     object->Material.ReleaseHandles(false);
   }
 }
@@ -288,15 +288,15 @@ TEST_F(MaterialLibraryTest, ALongChainOfEntriesIsFollowedToItsLimit) {
   for (int i = 0; i < length; ++i)
     Add("E" + std::to_string(i)).Material().FrontProperties().SetShininess(static_cast<float>(i % 100));
   for (int i = 0; i + 1 < length; ++i) {
-    TGLMaterial &material = Library->Materials().FindLibMaterial("E" + std::to_string(i))->Material();
-    material.SetMaterialLibrary(Library.get());
+    TGLMaterial &material = m_Library->Materials().FindLibMaterial("E" + std::to_string(i))->Material();
+    material.SetMaterialLibrary(m_Library.get());
     material.SetLibMaterialName("E" + std::to_string(i + 1));
   }
   auto object = UserOf("E0");
-  object->Material.Apply(rci);
-  EXPECT_EQ(Recording.CallsTo("glMateriali"),
+  object->Material.Apply(m_RCI);
+  EXPECT_EQ(m_Recording.CallsTo("glMateriali"),
             TCalls{"glMateriali(GL_FRONT, GL_SHININESS, " + std::to_string(MaxLibMaterialChain - 1) + ")"});
-  object->Material.Revert(rci);
+  object->Material.Revert(m_RCI);
   object->Material.ReleaseHandles(false);
 }
 
@@ -351,6 +351,7 @@ TEST_F(MaterialLibraryTest, ALoopInADescriptionIsCutAndReported) {
     EXPECT_EQ(library.CutLoopReports()[0].rfind("Material library Library1: ", 0), 0u);
     TGLLibMaterials &entries = library.Materials();
     std::vector<std::string> seconds;
+    seconds.reserve(entries.Count());
     for (int i = 0; i < entries.Count(); ++i)
       seconds.push_back(entries.LibMaterial(i).Texture2Name());
     EXPECT_EQ(seconds, c.secondsAfter) << "the entry that closed the loop lets go";
@@ -368,12 +369,12 @@ TEST_F(MaterialLibraryTest, DeletingOneOfTwoEntriesOfANameCannotCloseALoop) {
                            "    item\n      Name = 'B'\n    end\n"
                            "    item\n      Name = 'B'\n      Texture2Name = 'A'\n    end>\n"
                            "end\n";
-  ReadDescription(text, *Library);
-  TGLLibMaterials &entries = Library->Materials();
-  ASSERT_TRUE(Library->CutLoopReports().empty()) << "A -> B ends at the first B";
-  Library->Materials().Delete(1);
-  ASSERT_EQ(Library->CutLoopReports().size(), 1u);
-  EXPECT_NE(Library->CutLoopReports()[0].find("A -> B -> A"), std::string::npos) << Library->CutLoopReports()[0];
+  ReadDescription(text, *m_Library);
+  TGLLibMaterials &entries = m_Library->Materials();
+  ASSERT_TRUE(m_Library->CutLoopReports().empty()) << "A -> B ends at the first B";
+  m_Library->Materials().Delete(1);
+  ASSERT_EQ(m_Library->CutLoopReports().size(), 1u);
+  EXPECT_NE(m_Library->CutLoopReports()[0].find("A -> B -> A"), std::string::npos) << m_Library->CutLoopReports()[0];
   EXPECT_EQ(entries.LibMaterial(0).Texture2Name(), "");
   entries.LibMaterial(0).ReleaseHandles(false); // returns
   entries.LibMaterial(1).ReleaseHandles(false);
@@ -389,8 +390,8 @@ TEST_F(MaterialLibraryTest, AnAssignedEntryTakesItsNewSecondTexture) {
   GiveTexture(second);
   base.SetTexture2Name("First");
   auto object = UserOf("Base");
-  object->Material.Apply(rci);
-  object->Material.Revert(rci);
+  object->Material.Apply(m_RCI);
+  object->Material.Revert(m_RCI);
   ASSERT_EQ(base.Texture2(), &first);
 
   TGLMaterialLibrary other(nullptr);
@@ -401,8 +402,8 @@ TEST_F(MaterialLibraryTest, AnAssignedEntryTakesItsNewSecondTexture) {
   EXPECT_EQ(base.Texture2Name(), "Second");
   EXPECT_EQ(base.Texture2(), nullptr);
   EXPECT_TRUE(first.Users().empty()) << "the old second entry has no user left";
-  object->Material.Apply(rci);
-  object->Material.Revert(rci);
+  object->Material.Apply(m_RCI);
+  object->Material.Revert(m_RCI);
   EXPECT_EQ(base.Texture2(), &second);
   EXPECT_EQ(second.Users(), std::vector<TGLLibMaterial::TUser>{&base});
   first.Material().Texture().ReleaseHandles(true);
@@ -416,12 +417,12 @@ TEST_F(MaterialLibraryTest, ADestroyedEntryIsForgottenByItsUsers) {
   base.SetTexture2Name("Detail");
   auto byName = UserOf("Detail");
   auto ofBase = UserOf("Base");
-  ofBase->Material.Apply(rci);
-  ofBase->Material.Revert(rci);
+  ofBase->Material.Apply(m_RCI);
+  ofBase->Material.Revert(m_RCI);
   ASSERT_NE(base.Texture2(), nullptr);
   ofBase->Log.clear();
 
-  Library->Materials().Delete(1);
+  m_Library->Materials().Delete(1);
   EXPECT_EQ(byName->Material.LibMaterial(), nullptr);
   EXPECT_EQ(byName->Material.LibMaterialName(), "");
   EXPECT_EQ(byName->Material.MaterialLibrary(), nullptr);
@@ -429,10 +430,10 @@ TEST_F(MaterialLibraryTest, ADestroyedEntryIsForgottenByItsUsers) {
   EXPECT_EQ(base.Texture2Name(), "Detail") << "and finds it again should one of that name come";
   EXPECT_FALSE(ofBase->Log.empty()) << "the objects using the dropping entry repaint";
 
-  Recording.Clear();
-  ofBase->Material.Apply(rci);
-  ofBase->Material.Revert(rci);
-  EXPECT_EQ(Recording.Count("glActiveTextureARB"), 0u);
+  m_Recording.Clear();
+  ofBase->Material.Apply(m_RCI);
+  ofBase->Material.Revert(m_RCI);
+  EXPECT_EQ(m_Recording.Count("glActiveTextureARB"), 0u);
 }
 
 TEST_F(MaterialLibraryTest, TheLibraryMayGoBeforeItsUsers) {
@@ -440,18 +441,18 @@ TEST_F(MaterialLibraryTest, TheLibraryMayGoBeforeItsUsers) {
   auto linked = UserOf("Brick");
   auto unresolved = UserOf("Marble");
   TGLMaterial entryLess(nullptr);
-  entryLess.SetMaterialLibrary(Library.get());
+  entryLess.SetMaterialLibrary(m_Library.get());
   ASSERT_NE(linked->Material.LibMaterial(), nullptr);
   ASSERT_EQ(unresolved->Material.LibMaterial(), nullptr);
 
-  Library.reset();
+  m_Library.reset();
   for (TGLMaterial *material : {&linked->Material, &unresolved->Material, &entryLess}) {
     EXPECT_EQ(material->MaterialLibrary(), nullptr);
     EXPECT_EQ(material->LibMaterial(), nullptr);
   }
   EXPECT_EQ(unresolved->Material.LibMaterialName(), "Marble");
-  linked->Material.Apply(rci);
-  linked->Material.Revert(rci);
+  linked->Material.Apply(m_RCI);
+  linked->Material.Revert(m_RCI);
 }
 
 TEST_F(MaterialLibraryTest, AChangeOfAnEntryRepaintsEveryObjectThatShowsIt) {
@@ -461,8 +462,8 @@ TEST_F(MaterialLibraryTest, AChangeOfAnEntryRepaintsEveryObjectThatShowsIt) {
   Add("Base").SetTexture2Name("Detail");
   auto ofDetail = UserOf("Detail");
   auto ofBase = UserOf("Base");
-  ofBase->Material.Apply(rci);
-  ofBase->Material.Revert(rci);
+  ofBase->Material.Apply(m_RCI);
+  ofBase->Material.Revert(m_RCI);
   ofDetail->Log.clear();
   ofBase->Log.clear();
 
@@ -473,8 +474,8 @@ TEST_F(MaterialLibraryTest, AChangeOfAnEntryRepaintsEveryObjectThatShowsIt) {
 }
 
 TEST_F(MaterialLibraryTest, ALibraryRoundTripsThroughAStream) {
-  Library->SetName("Library1");
-  Library->SetTexturePaths("textures;more");
+  m_Library->SetName("Library1");
+  m_Library->SetTexturePaths("textures;more");
   TGLLibMaterial &brick = Add("Brick");
   brick.Material().FrontProperties().Diffuse().SetColorVector({0.25f, 0.5f, 0.75f, 1});
   brick.Material().SetBlendingMode(TBlendingMode::bmTransparency);
@@ -486,7 +487,7 @@ TEST_F(MaterialLibraryTest, ALibraryRoundTripsThroughAStream) {
   moss.Material().Texture().SetDisabled(false);
 
   std::stringstream stream;
-  Library->WriteLibraryToStream(stream);
+  m_Library->WriteLibraryToStream(stream);
   const std::string written = stream.str();
   auto user = UserOf("Brick");
 
@@ -521,14 +522,14 @@ TEST_F(MaterialLibraryTest, ALibraryRoundTripsThroughAStream) {
 
   // Reading into the library replaces its entries: the materials that named them let go.
   std::stringstream back(written);
-  Library->ReadLibraryFromStream(back);
+  m_Library->ReadLibraryFromStream(back);
   EXPECT_EQ(user->Material.LibMaterial(), nullptr);
 }
 
 TEST_F(MaterialLibraryTest, AMalformedStreamIsRefusedWithItsLine) {
   std::stringstream stream("object TGLMaterialLibrary\n  Materials = <\n    item\n      Colour = 1\n    end>\nend\n");
   try {
-    Library->ReadLibraryFromStream(stream);
+    m_Library->ReadLibraryFromStream(stream);
     ADD_FAILURE() << "the description was accepted";
   } catch (const EReadError &e) {
     EXPECT_EQ(e.Message().rfind("Line 4: ", 0), 0u) << e.Message();
@@ -537,9 +538,9 @@ TEST_F(MaterialLibraryTest, AMalformedStreamIsRefusedWithItsLine) {
   std::stringstream looping("object TGLMaterialLibrary\n  Materials = <\n"
                             "    item\n      Name = 'A'\n      Texture2Name = 'A'\n    end\n"
                             "    item\n      Colour = 1\n    end>\nend\n");
-  EXPECT_THROW(Library->ReadLibraryFromStream(looping), EReadError);
-  ASSERT_GE(Library->Materials().Count(), 1);
-  Library->Materials().LibMaterial(0).ReleaseHandles(false);
+  EXPECT_THROW(m_Library->ReadLibraryFromStream(looping), EReadError);
+  ASSERT_GE(m_Library->Materials().Count(), 1);
+  m_Library->Materials().LibMaterial(0).ReleaseHandles(false);
 }
 
 TEST_F(MaterialLibraryTest, TextureFilesAreLookedForAlongTheTexturePaths) {
@@ -548,8 +549,8 @@ TEST_F(MaterialLibraryTest, TextureFilesAreLookedForAlongTheTexturePaths) {
   std::filesystem::create_directories(folder.File("textures"));
   std::filesystem::create_directories(folder.File("more"));
   folder.Write("more/brick.bmp", "x");
-  Library->SetTexturePaths(" " + base + "textures; ;" + base + "more\\\t");
-  EXPECT_EQ(Library->TexturePathList(), (std::vector<std::string>{base + "textures\\", base + "more\\"}));
+  m_Library->SetTexturePaths(" " + base + "textures; ;" + base + "more\\\t");
+  EXPECT_EQ(m_Library->TexturePathList(), (std::vector<std::string>{base + "textures\\", base + "more\\"}));
   TGLLibMaterial &entry = Add("Wall");
 
   struct Case {
@@ -569,8 +570,8 @@ TEST_F(MaterialLibraryTest, TextureFilesAreLookedForAlongTheTexturePaths) {
   }
 
   std::vector<std::string> asked;
-  Library->OnTextureNeeded = [&](TPersistent *sender, std::string &name) {
-    EXPECT_EQ(sender, Library.get());
+  m_Library->OnTextureNeeded = [&](TPersistent *sender, std::string &name) {
+    EXPECT_EQ(sender, m_Library.get());
     asked.push_back(name);
     name = "brick.bmp";
   };

@@ -28,20 +28,20 @@ protected:
     // A pass starts with forgotten shadows.
     ResetMaterialCache();
     ResetPolygonModeCache();
-    gl.Clear();
+    m_GL.Clear();
   }
 
   // The calls that mention any of the words, in order.
   TCalls CallsWith(std::initializer_list<std::string_view> words) const {
     TCalls calls;
-    std::ranges::copy_if(gl.Calls(), std::back_inserter(calls), [&](const std::string &call) {
+    std::ranges::copy_if(m_GL.Calls(), std::back_inserter(calls), [&](const std::string &call) {
       return std::ranges::any_of(words, [&](std::string_view word) { return call.find(word) != std::string::npos; });
     });
     return calls;
   }
 
-  RecordingGL gl;
-  TRenderContextInfo rci;
+  RecordingGL m_GL;
+  TRenderContextInfo m_RCI;
 };
 
 TEST_F(MaterialApply, PartsNeverAskedForApplyAsTheDefaults) {
@@ -50,16 +50,16 @@ TEST_F(MaterialApply, PartsNeverAskedForApplyAsTheDefaults) {
   asked.Material.BackProperties();
   asked.Material.Texture();
   TRenderStates states{rsTexture2D, rsBlend};
-  rci.RenderStates = states;
-  fresh.Material.Apply(rci);
-  const TCalls freshCalls = gl.Calls();
-  EXPECT_EQ(gl.Count("glDisable"), 2u) << "blending and texturing off";
+  m_RCI.RenderStates = states;
+  fresh.Material.Apply(m_RCI);
+  const TCalls freshCalls = m_GL.Calls();
+  EXPECT_EQ(m_GL.Count("glDisable"), 2u) << "blending and texturing off";
   ResetMaterialCache();
   ResetPolygonModeCache();
-  gl.Clear();
-  rci.RenderStates = states;
-  asked.Material.Apply(rci);
-  EXPECT_EQ(gl.Calls(), freshCalls);
+  m_GL.Clear();
+  m_RCI.RenderStates = states;
+  asked.Material.Apply(m_RCI);
+  EXPECT_EQ(m_GL.Calls(), freshCalls);
 }
 
 TEST_F(MaterialApply, ASecondIdenticalMaterialSendsNothingAtAll) {
@@ -70,8 +70,8 @@ TEST_F(MaterialApply, ASecondIdenticalMaterialSendsNothingAtAll) {
     object->Material.BackProperties().SetPolygonMode(TPolygonMode::pmLines);
   }
 
-  first.Material.Apply(rci);
-  EXPECT_EQ(gl.Calls(),
+  first.Material.Apply(m_RCI);
+  EXPECT_EQ(m_GL.Calls(),
             (TCalls{"glMateriali(GL_FRONT, GL_SHININESS, 16)", "glMaterialfv(GL_FRONT, GL_EMISSION, [0, 0, 0, 1])",
                     "glMaterialfv(GL_FRONT, GL_AMBIENT, [0.2, 0.2, 0.2, 1])",
                     "glMaterialfv(GL_FRONT, GL_DIFFUSE, [0.859, 0.788, 0.157, 1])",
@@ -80,11 +80,11 @@ TEST_F(MaterialApply, ASecondIdenticalMaterialSendsNothingAtAll) {
                     "glMaterialfv(GL_BACK, GL_AMBIENT, [0.2, 0.2, 0.2, 1])",
                     "glMaterialfv(GL_BACK, GL_DIFFUSE, [0.8, 0.8, 0.8, 1])",
                     "glMaterialfv(GL_BACK, GL_SPECULAR, [0, 0, 0, 1])", "glPolygonMode(GL_BACK, GL_LINE)"}));
-  first.Material.Revert(rci);
-  gl.Clear();
-  second.Material.Apply(rci);
-  second.Material.Revert(rci);
-  EXPECT_EQ(gl.Calls(), TCalls{});
+  first.Material.Revert(m_RCI);
+  m_GL.Clear();
+  second.Material.Apply(m_RCI);
+  second.Material.Revert(m_RCI);
+  EXPECT_EQ(m_GL.Calls(), TCalls{});
 }
 
 TEST_F(MaterialApply, PolygonModesReachOpenGL) {
@@ -94,7 +94,7 @@ TEST_F(MaterialApply, PolygonModesReachOpenGL) {
     SCOPED_TRACE(name);
     TGLFaceProperties face(nullptr);
     face.SetPolygonMode(mode);
-    gl.Clear();
+    m_GL.Clear();
     face.Apply(GL_BACK);
     EXPECT_EQ(CallsWith({"glPolygonMode"}), TCalls{std::string("glPolygonMode(GL_BACK, ") + name + ")"});
   }
@@ -104,10 +104,10 @@ TEST_F(MaterialApply, CulledBackFacesAreNeverSent) {
   TGLMaterial material(nullptr);
   material.BackProperties().Emission().SetColorVector({1, 0, 0, 1});
   material.BackProperties().SetPolygonMode(TPolygonMode::pmPoints);
-  rci.RenderStates = {rsCullFace};
-  material.Apply(rci);
+  m_RCI.RenderStates = {rsCullFace};
+  material.Apply(m_RCI);
   EXPECT_EQ(CallsWith({"GL_BACK"}), TCalls{});
-  EXPECT_EQ(gl.Count("glMaterialfv"), 4u); // the front face
+  EXPECT_EQ(m_GL.Count("glMaterialfv"), 4u); // the front face
 }
 
 TEST_F(MaterialApply, BlendingFollowsTheMode) {
@@ -128,11 +128,11 @@ TEST_F(MaterialApply, BlendingFollowsTheMode) {
     SCOPED_TRACE(testing::Message() << test.mode << (test.blending ? " over blending" : " over opaque"));
     TGLMaterial material(nullptr);
     material.SetBlendingMode(test.mode);
-    rci.RenderStates = test.blending ? TRenderStates{rsBlend} : TRenderStates{};
-    gl.Clear();
-    material.Apply(rci);
+    m_RCI.RenderStates = test.blending ? TRenderStates{rsBlend} : TRenderStates{};
+    m_GL.Clear();
+    material.Apply(m_RCI);
     EXPECT_EQ(CallsWith({"GL_BLEND", "glBlendFunc"}), test.calls);
-    EXPECT_EQ(rci.RenderStates.Contains(rsBlend), test.mode != bmOpaque);
+    EXPECT_EQ(m_RCI.RenderStates.Contains(rsBlend), test.mode != bmOpaque);
   }
 }
 
@@ -140,8 +140,8 @@ TEST_F(MaterialApply, TransparentThenOpaqueSwitchesBlendingOnceEachWay) {
   TGLMaterial transparent(nullptr), opaque(nullptr);
   transparent.SetBlendingMode(bmTransparency);
   for (TGLMaterial *material : {&transparent, &transparent, &opaque, &opaque}) {
-    material->Apply(rci);
-    material->Revert(rci);
+    material->Apply(m_RCI);
+    material->Revert(m_RCI);
   }
   // The blend function is not cached: every apply of a blending material sends it.
   EXPECT_EQ(CallsWith({"GL_BLEND", "glBlendFunc"}),
@@ -153,7 +153,7 @@ TEST_F(MaterialApply, AnUnknownBlendingModeIsAFailedAssertion) {
   TGLMaterial material(nullptr);
   material.SetBlendingMode(static_cast<TBlendingMode>(3));
   try {
-    material.Apply(rci);
+    material.Apply(m_RCI);
     FAIL() << "no assertion";
   } catch (const EAssertionFailed &e) {
     EXPECT_EQ(e.Message(), "Assertion failure (GLTexture, line 2381)");
@@ -179,86 +179,86 @@ TEST_F(MaterialApply, IgnoringFogSuspendsItForTheObjectOnly) {
     TGLMaterial material(nullptr);
     if (test.ignoreFog)
       material.SetMaterialOptions({TMaterialOption::moIgnoreFog});
-    rci.RenderStates = test.fogged ? TRenderStates{rsFog} : TRenderStates{};
-    rci.FogDisableCount = 0;
-    gl.Clear();
-    material.Apply(rci);
+    m_RCI.RenderStates = test.fogged ? TRenderStates{rsFog} : TRenderStates{};
+    m_RCI.FogDisableCount = 0;
+    m_GL.Clear();
+    material.Apply(m_RCI);
     EXPECT_EQ(CallsWith({"GL_FOG"}), test.applyCalls);
-    EXPECT_EQ(rci.FogDisableCount, test.countAfterApply);
-    gl.Clear();
-    material.Revert(rci);
+    EXPECT_EQ(m_RCI.FogDisableCount, test.countAfterApply);
+    m_GL.Clear();
+    material.Revert(m_RCI);
     EXPECT_EQ(CallsWith({"GL_FOG"}), test.revertCalls);
-    EXPECT_EQ(rci.FogDisableCount, 0);
+    EXPECT_EQ(m_RCI.FogDisableCount, 0);
     // The object's children are drawn as the scene is.
-    EXPECT_EQ(rci.RenderStates.Contains(rsFog), test.fogged);
+    EXPECT_EQ(m_RCI.RenderStates.Contains(rsFog), test.fogged);
   }
 }
 
 TEST_F(MaterialApply, TheTextureComesLast) {
   TGLMaterial material(nullptr);
-  rci.RenderStates = {rsTexture2D};
-  material.Apply(rci);
-  ASSERT_FALSE(gl.Calls().empty());
+  m_RCI.RenderStates = {rsTexture2D};
+  material.Apply(m_RCI);
+  ASSERT_FALSE(m_GL.Calls().empty());
   // A disabled texture switches texturing off.
-  EXPECT_EQ(gl.Calls().back(), "glDisable(GL_TEXTURE_2D)");
-  EXPECT_FALSE(rci.RenderStates.Contains(rsTexture2D));
+  EXPECT_EQ(m_GL.Calls().back(), "glDisable(GL_TEXTURE_2D)");
+  EXPECT_FALSE(m_RCI.RenderStates.Contains(rsTexture2D));
 }
 
 // The link to a library entry.
 class MaterialLink : public MaterialApply {
 protected:
-  TLoggingMaterialLibrary library;
-  TLoggingLibMaterial &brick = library.Add("Brick");
-  TLoggingLibMaterial &stone = library.Add("Stone");
-  TLoggingSceneObject object;
-  TGLMaterial &material = object.Material;
+  TLoggingMaterialLibrary m_Library;
+  TLoggingLibMaterial &m_Brick = m_Library.Add("Brick");
+  TLoggingLibMaterial &m_Stone = m_Library.Add("Stone");
+  TLoggingSceneObject m_Object;
+  TGLMaterial &m_Material = m_Object.Material;
 };
 
 TEST_F(MaterialLink, ANameIsStoredWhetherOrNotItIsFound) {
-  material.SetLibMaterialName("Brick"); // no library yet
-  EXPECT_EQ(material.LibMaterialName(), "Brick");
-  EXPECT_EQ(material.LibMaterial(), nullptr);
-  EXPECT_EQ(object.Log, std::vector<std::string>{});
+  m_Material.SetLibMaterialName("Brick"); // no library yet
+  EXPECT_EQ(m_Material.LibMaterialName(), "Brick");
+  EXPECT_EQ(m_Material.LibMaterial(), nullptr);
+  EXPECT_EQ(m_Object.Log, std::vector<std::string>{});
 
   // Setting the library resolves the stored name.
-  material.SetMaterialLibrary(&library);
-  EXPECT_EQ(material.LibMaterial(), &brick);
-  EXPECT_EQ(library.Log, std::vector<std::string>{"Brick.AddUser"});
-  EXPECT_EQ(object.Log, std::vector<std::string>{"SignalChange from TGLMaterial"});
+  m_Material.SetMaterialLibrary(&m_Library);
+  EXPECT_EQ(m_Material.LibMaterial(), &m_Brick);
+  EXPECT_EQ(m_Library.Log, std::vector<std::string>{"Brick.AddUser"});
+  EXPECT_EQ(m_Object.Log, std::vector<std::string>{"SignalChange from TGLMaterial"});
 
   // Names are matched exactly; a name not found unlinks and reports once.
-  material.SetLibMaterialName("Brick");
-  material.SetLibMaterialName("brick");
-  EXPECT_EQ(material.LibMaterialName(), "brick");
-  EXPECT_EQ(material.LibMaterial(), nullptr);
-  EXPECT_EQ(library.Log, (std::vector<std::string>{"Brick.AddUser", "Brick.RemoveUser"}));
-  EXPECT_EQ(object.Log.size(), 2u);
+  m_Material.SetLibMaterialName("Brick");
+  m_Material.SetLibMaterialName("brick");
+  EXPECT_EQ(m_Material.LibMaterialName(), "brick");
+  EXPECT_EQ(m_Material.LibMaterial(), nullptr);
+  EXPECT_EQ(m_Library.Log, (std::vector<std::string>{"Brick.AddUser", "Brick.RemoveUser"}));
+  EXPECT_EQ(m_Object.Log.size(), 2u);
 
   // Unlinked, another missing name changes nothing but the name.
-  material.SetLibMaterialName("Marble");
-  EXPECT_EQ(object.Log.size(), 2u);
-  EXPECT_EQ(library.Log.size(), 2u);
+  m_Material.SetLibMaterialName("Marble");
+  EXPECT_EQ(m_Object.Log.size(), 2u);
+  EXPECT_EQ(m_Library.Log.size(), 2u);
 }
 
 TEST_F(MaterialLink, ALinkedMaterialDrawsWithTheEntry) {
-  material.SetMaterialLibrary(&library);
-  material.SetLibMaterialName("Stone");
-  material.SetMaterialOptions({TMaterialOption::moIgnoreFog});
-  rci.RenderStates = {rsFog};
-  library.Log.clear();
-  material.Apply(rci);
-  material.Revert(rci);
-  material.ReleaseHandles(false);
-  EXPECT_EQ(library.Log, (std::vector<std::string>{"Stone.Apply", "Stone.Revert", "Stone.ReleaseHandles(kept)"}));
+  m_Material.SetMaterialLibrary(&m_Library);
+  m_Material.SetLibMaterialName("Stone");
+  m_Material.SetMaterialOptions({TMaterialOption::moIgnoreFog});
+  m_RCI.RenderStates = {rsFog};
+  m_Library.Log.clear();
+  m_Material.Apply(m_RCI);
+  m_Material.Revert(m_RCI);
+  m_Material.ReleaseHandles(false);
+  EXPECT_EQ(m_Library.Log, (std::vector<std::string>{"Stone.Apply", "Stone.Revert", "Stone.ReleaseHandles(kept)"}));
   // The material's own settings are not sent at all.
-  EXPECT_EQ(gl.Calls(), TCalls{});
-  EXPECT_EQ(rci.FogDisableCount, 0);
+  EXPECT_EQ(m_GL.Calls(), TCalls{});
+  EXPECT_EQ(m_RCI.FogDisableCount, 0);
 }
 
 TEST_F(MaterialLink, OwnSettingsAreStoredOnlyWhileUnlinked) {
   auto stored = [&] {
     TPropertyPublisher publisher;
-    material.PublishProperties(publisher);
+    m_Material.PublishProperties(publisher);
     std::vector<std::string> names;
     for (const TPropertyInfo &info : publisher.Properties())
       if (!info.StoredPredicate || info.StoredPredicate())
@@ -268,42 +268,42 @@ TEST_F(MaterialLink, OwnSettingsAreStoredOnlyWhileUnlinked) {
   const std::vector<std::string> all{"BackProperties", "FrontProperties", "BlendingMode",   "MaterialOptions",
                                      "Texture",        "MaterialLibrary", "LibMaterialName"};
   EXPECT_EQ(stored(), all);
-  material.SetMaterialLibrary(&library);
-  material.SetLibMaterialName("Brick");
+  m_Material.SetMaterialLibrary(&m_Library);
+  m_Material.SetLibMaterialName("Brick");
   EXPECT_EQ(stored(), (std::vector<std::string>{"MaterialOptions", "MaterialLibrary", "LibMaterialName"}));
-  material.SetLibMaterialName("");
+  m_Material.SetLibMaterialName("");
   EXPECT_EQ(stored(), all);
 }
 
 TEST_F(MaterialLink, AssignLinksToTheSameEntryAndDestructionLeavesIt) {
-  material.SetMaterialLibrary(&library);
-  material.SetLibMaterialName("Brick");
+  m_Material.SetMaterialLibrary(&m_Library);
+  m_Material.SetLibMaterialName("Brick");
   {
     TGLMaterial copy(nullptr);
-    copy.Assign(&material);
-    EXPECT_EQ(copy.MaterialLibrary(), &library);
-    EXPECT_EQ(copy.LibMaterial(), &brick);
-    EXPECT_EQ(brick.Users, (std::vector<TGLMaterial *>{&material, &copy}));
+    copy.Assign(&m_Material);
+    EXPECT_EQ(copy.MaterialLibrary(), &m_Library);
+    EXPECT_EQ(copy.LibMaterial(), &m_Brick);
+    EXPECT_EQ(m_Brick.Users, (std::vector<TGLMaterial *>{&m_Material, &copy}));
   }
-  EXPECT_EQ(brick.Users, std::vector<TGLMaterial *>{&material});
+  EXPECT_EQ(m_Brick.Users, std::vector<TGLMaterial *>{&m_Material});
 }
 
 TEST_F(MaterialLink, AnEntryGoingAwayIsForgottenSilently) {
-  material.SetMaterialLibrary(&library);
-  material.SetLibMaterialName("Brick");
-  object.Log.clear();
-  material.ForgetLibMaterial();
-  EXPECT_EQ(material.LibMaterial(), nullptr);
-  EXPECT_EQ(material.MaterialLibrary(), nullptr);
-  EXPECT_EQ(material.LibMaterialName(), "");
-  EXPECT_EQ(object.Log, std::vector<std::string>{});
+  m_Material.SetMaterialLibrary(&m_Library);
+  m_Material.SetLibMaterialName("Brick");
+  m_Object.Log.clear();
+  m_Material.ForgetLibMaterial();
+  EXPECT_EQ(m_Material.LibMaterial(), nullptr);
+  EXPECT_EQ(m_Material.MaterialLibrary(), nullptr);
+  EXPECT_EQ(m_Material.LibMaterialName(), "");
+  EXPECT_EQ(m_Object.Log, std::vector<std::string>{});
 }
 
 TEST_F(MaterialLink, AChangeInsideAnEntrysMaterialIsToldToItsUsers) {
-  library.Log.clear();
-  brick.Material.FrontProperties().Ambient().SetGreen(0.5f);
-  brick.Material.SetBlendingMode(bmAdditive);
-  EXPECT_EQ(library.Log, (std::vector<std::string>{"Brick.NotifyUsers", "Brick.NotifyUsers"}));
+  m_Library.Log.clear();
+  m_Brick.Material.FrontProperties().Ambient().SetGreen(0.5f);
+  m_Brick.Material.SetBlendingMode(bmAdditive);
+  EXPECT_EQ(m_Library.Log, (std::vector<std::string>{"Brick.NotifyUsers", "Brick.NotifyUsers"}));
 }
 
 TEST(Material, AssignCopiesEverySetting) {

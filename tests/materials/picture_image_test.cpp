@@ -19,25 +19,25 @@ using enum TTexturePending;
 
 class PictureImageTest : public StubGLTest {
 protected:
-  PictureImageTest() { PatternBitmap(8, 4)->SaveToFile(Picture); }
+  PictureImageTest() { PatternBitmap(8, 4)->SaveToFile(m_Picture); }
   ~PictureImageTest() override { ImageDialogs() = {}; }
 
   // Makes the texture clean, so that what a step marks shows.
   void Settle() {
-    Texture.TextureHandle();
-    Owner.Reports = 0;
-    Recording.Clear();
+    m_Texture.TextureHandle();
+    m_Owner.Reports = 0;
+    m_Recording.Clear();
   }
 
   TGLPicFileImage &UsePicFile() {
-    Texture.SetImageClassName("TGLPicFileImage");
-    return static_cast<TGLPicFileImage &>(Texture.Image());
+    m_Texture.SetImageClassName("TGLPicFileImage");
+    return static_cast<TGLPicFileImage &>(m_Texture.Image());
   }
 
-  TScratchFolder Folder;
-  const std::string Picture = Folder.File("picture.bmp");
-  TCountingOwner Owner;
-  TGLTexture Texture{&Owner};
+  TScratchFolder m_Folder;
+  const std::string m_Picture = m_Folder.File("picture.bmp");
+  TCountingOwner m_Owner;
+  TGLTexture m_Texture{&m_Owner};
 };
 
 TEST_F(PictureImageTest, RegistryStartsWithThePersistentThenTheFileImage) {
@@ -68,43 +68,43 @@ TEST_F(PictureImageTest, KindsNameThemselves) {
 
 TEST_F(PictureImageTest, PersistentImageLoadsThroughTheBaseClassAndMarksTheTexture) {
   Settle();
-  TGLTextureImage &image = Texture.Image();
-  image.LoadImageFromFile(Picture);
+  TGLTextureImage &image = m_Texture.Image();
+  image.LoadImageFromFile(m_Picture);
   EXPECT_EQ(image.ImageWidth(), 8);
   EXPECT_EQ(image.ImageHeight(), 4);
-  EXPECT_EQ(Texture.PendingUpdates(), TTexturePendings{tpImage});
-  EXPECT_EQ(Owner.Reports, 1);
-  Texture.TextureHandle();
+  EXPECT_EQ(m_Texture.PendingUpdates(), TTexturePendings{tpImage});
+  EXPECT_EQ(m_Owner.Reports, 1);
+  m_Texture.TextureHandle();
   EXPECT_EQ(
-      Recording.CallsTo("glTexImage2D"),
+      m_Recording.CallsTo("glTexImage2D"),
       std::vector<std::string>{"glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"});
 }
 
 TEST_F(PictureImageTest, PersistentImageMissingFileClearsThePictureAndFails) {
-  Texture.Image().LoadImageFromFile(Picture);
+  m_Texture.Image().LoadImageFromFile(m_Picture);
   Settle();
-  const std::string missing = Folder.File("missing.bmp");
+  const std::string missing = m_Folder.File("missing.bmp");
   try {
-    Texture.Image().LoadImageFromFile(missing);
+    m_Texture.Image().LoadImageFromFile(missing);
     ADD_FAILURE() << "no failure";
   } catch (const EAssertionFailed &e) {
     EXPECT_EQ(e.Message(), "Could not open file: " + missing + " (GLTexture, line 1562)");
   }
-  EXPECT_EQ(Texture.Image().ImageWidth(), 0);
-  EXPECT_EQ(Texture.PendingUpdates(), TTexturePendings{tpImage});
-  Texture.TextureHandle();
-  EXPECT_EQ(Recording.Count("glTexImage2D"), 0u) << "the texture uploads nothing";
+  EXPECT_EQ(m_Texture.Image().ImageWidth(), 0);
+  EXPECT_EQ(m_Texture.PendingUpdates(), TTexturePendings{tpImage});
+  m_Texture.TextureHandle();
+  EXPECT_EQ(m_Recording.Count("glTexImage2D"), 0u) << "the texture uploads nothing";
 }
 
 TEST_F(PictureImageTest, ImageFileNeededMayReplaceTheName) {
-  Texture.SetImageFileNeeded([this](TPersistent *sender, std::string &name) {
+  m_Texture.SetImageFileNeeded([this](TPersistent *sender, std::string &name) {
     EXPECT_EQ(name, "wanted.bmp");
     EXPECT_EQ(sender->ClassName(), "TGLPicFileImage");
-    name = Picture;
+    name = m_Picture;
   });
   TGLPicFileImage &image = UsePicFile();
   image.LoadImageFromFile("wanted.bmp");
-  EXPECT_EQ(image.PictureFileName(), Picture);
+  EXPECT_EQ(image.PictureFileName(), m_Picture);
 }
 
 TEST_F(PictureImageTest, LinkFilesNameThePictureSmallerFilesThemselves) {
@@ -126,19 +126,19 @@ TEST_F(PictureImageTest, LinkFilesNameThePictureSmallerFilesThemselves) {
   TGLPicFileImage &image = UsePicFile();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string link = Folder.Write("link.txt", c.Bytes);
+    const std::string link = m_Folder.Write("link.txt", c.Bytes);
     image.SetPictureFileName("something else");
     image.LoadImageFromFile(link);
     EXPECT_EQ(image.PictureFileName(), c.NamesItself ? link : c.Bytes) << "taken unchanged";
   }
-  image.LoadImageFromFile(Folder.File("missing.txt"));
+  image.LoadImageFromFile(m_Folder.File("missing.txt"));
   EXPECT_EQ(image.PictureFileName(), "") << "a missing file names nothing";
 }
 
 TEST_F(PictureImageTest, LinkFilesRoundTripThroughSave) {
   TGLPicFileImage &image = UsePicFile();
   image.SetPictureFileName("pics\\a.bmp");
-  const std::string link = Folder.File("saved.link");
+  const std::string link = m_Folder.File("saved.link");
   image.SaveImageToFile(link);
   EXPECT_EQ(FileSizeOrZero(link), 10);
   image.SetPictureFileName("");
@@ -149,40 +149,40 @@ TEST_F(PictureImageTest, LinkFilesRoundTripThroughSave) {
 TEST_F(PictureImageTest, FileImageLoadsLazilyAndInvalidatesOncePerName) {
   TGLPicFileImage &image = UsePicFile();
   Settle();
-  image.SetPictureFileName(Picture);
-  image.SetPictureFileName(Picture);
-  EXPECT_EQ(Owner.Reports, 1) << "the same name twice invalidates once";
-  EXPECT_EQ(Texture.PendingUpdates(), TTexturePendings{tpImage});
+  image.SetPictureFileName(m_Picture);
+  image.SetPictureFileName(m_Picture);
+  EXPECT_EQ(m_Owner.Reports, 1) << "the same name twice invalidates once";
+  EXPECT_EQ(m_Texture.PendingUpdates(), TTexturePendings{tpImage});
   EXPECT_EQ(image.ImageWidth(), 0) << "nothing read yet";
 
-  Texture.TextureHandle();
+  m_Texture.TextureHandle();
   EXPECT_EQ(image.ImageWidth(), 8);
-  EXPECT_EQ(Recording.Count("glTexImage2D"), 1u);
-  EXPECT_EQ(Owner.Reports, 1) << "loading inside the image reports nothing";
+  EXPECT_EQ(m_Recording.Count("glTexImage2D"), 1u);
+  EXPECT_EQ(m_Owner.Reports, 1) << "loading inside the image reports nothing";
 
-  image.SetPictureFileName(Folder.File("other.bmp"));
+  image.SetPictureFileName(m_Folder.File("other.bmp"));
   EXPECT_EQ(image.ImageWidth(), 0) << "a new name empties the picture";
 }
 
 TEST_F(PictureImageTest, FileImageMissingFileClearsTheNameAndFailsOnce) {
   TGLPicFileImage &image = UsePicFile();
-  const std::string missing = Folder.File("gone.bmp");
+  const std::string missing = m_Folder.File("gone.bmp");
   image.SetPictureFileName(missing);
   try {
-    Texture.TextureHandle();
+    m_Texture.TextureHandle();
     ADD_FAILURE() << "no failure";
   } catch (const EAssertionFailed &e) {
     EXPECT_EQ(e.Message(), "Could not open file: " + missing + " (GLTexture, line 1644)");
   }
   EXPECT_EQ(image.PictureFileName(), "");
-  EXPECT_EQ(Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams})) << "still to be sent";
-  EXPECT_NO_THROW(Texture.TextureHandle());
-  EXPECT_EQ(Recording.Count("glTexImage2D"), 0u);
+  EXPECT_EQ(m_Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams})) << "still to be sent";
+  EXPECT_NO_THROW(m_Texture.TextureHandle());
+  EXPECT_EQ(m_Recording.Count("glTexImage2D"), 0u);
 }
 
 TEST_F(PictureImageTest, FileImageAssignCopiesTheNameOnly) {
   TGLPicFileImage &image = UsePicFile();
-  image.SetPictureFileName(Picture);
+  image.SetPictureFileName(m_Picture);
   image.AcquireBitmap32();
   TGLPicFileImage other(nullptr);
   other.SetPictureFileName("elsewhere.bmp");
@@ -193,27 +193,27 @@ TEST_F(PictureImageTest, FileImageAssignCopiesTheNameOnly) {
 
 TEST_F(PictureImageTest, PersistentImageAssignTakesPicturesAndRefusesFileImages) {
   TGLPersistentImage source(nullptr);
-  source.LoadImageFromFile(Picture);
+  source.LoadImageFromFile(m_Picture);
   Settle();
-  Texture.Image().Assign(&source);
-  EXPECT_EQ(Texture.Image().ImageWidth(), 8);
-  EXPECT_EQ(Owner.Reports, 1);
+  m_Texture.Image().Assign(&source);
+  EXPECT_EQ(m_Texture.Image().ImageWidth(), 8);
+  EXPECT_EQ(m_Owner.Reports, 1);
   TGLPicFileImage file(nullptr);
-  EXPECT_THROW(Texture.Image().Assign(&file), EConvertError);
-  EXPECT_THROW(Texture.Image().Assign(nullptr), EConvertError);
+  EXPECT_THROW(m_Texture.Image().Assign(&file), EConvertError);
+  EXPECT_THROW(m_Texture.Image().Assign(nullptr), EConvertError);
 }
 
 TEST_F(PictureImageTest, EditingGoesThroughTheInstalledDialogs) {
-  EXPECT_FALSE(Texture.Image().EditImage()) << "no dialogs: nothing changes";
+  EXPECT_FALSE(m_Texture.Image().EditImage()) << "no dialogs: nothing changes";
 
   ImageDialogs().OpenPicture = [this](std::string &fileName) {
-    fileName = Picture;
+    fileName = m_Picture;
     return true;
   };
-  EXPECT_TRUE(Texture.Image().EditImage());
-  EXPECT_EQ(Texture.Image().ImageWidth(), 8);
+  EXPECT_TRUE(m_Texture.Image().EditImage());
+  EXPECT_EQ(m_Texture.Image().ImageWidth(), 8);
   ImageDialogs().OpenPicture = [](std::string &) { return false; };
-  EXPECT_FALSE(Texture.Image().EditImage());
+  EXPECT_FALSE(m_Texture.Image().EditImage());
 
   std::vector<std::string> shown;
   std::string answer = "typed.bmp";
@@ -263,9 +263,9 @@ TEST_F(PictureImageTest, BadFilesGiveAClearErrorAndAnEmptyImage) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string name = Folder.File(c.FileName);
+    const std::string name = m_Folder.File(c.FileName);
     if (c.Write)
-      Folder.Write(c.FileName, c.Bytes);
+      m_Folder.Write(c.FileName, c.Bytes);
     if (c.IsDirectory)
       std::filesystem::create_directory(name);
 
@@ -290,10 +290,10 @@ TEST_F(PictureImageTest, BadFilesGiveAClearErrorAndAnEmptyImage) {
     }
     EXPECT_EQ(image.PictureFileName(), "");
 
-    Recording.Clear();
+    m_Recording.Clear();
     persistent.TextureHandle();
     file.TextureHandle();
-    EXPECT_EQ(Recording.Count("glTexImage2D"), 0u);
+    EXPECT_EQ(m_Recording.Count("glTexImage2D"), 0u);
   }
 }
 

@@ -87,7 +87,7 @@ private:
 class StubGLTest : public testing::Test {
 protected:
   StubGLTest() {
-    Recording.SetQueryValues(GL_MAX_TEXTURE_SIZE, {1024});
+    m_Recording.SetQueryValues(GL_MAX_TEXTURE_SIZE, {1024});
     GL.glGenTextures = &GenTextures;
     s_NextName = 7;
   }
@@ -97,8 +97,8 @@ protected:
       names[i] = s_NextName == 0 ? 0 : s_NextName++;
   }
 
-  RecordingGL Recording;
-  TFlagOverride Compression{GL_ARB_texture_compression, false};
-  TFlagOverride Anisotropy{GL_EXT_texture_filter_anisotropic, false};
+  RecordingGL m_Recording;
+  TFlagOverride m_Compression{GL_ARB_texture_compression, false};
+  TFlagOverride m_Anisotropy{GL_EXT_texture_filter_anisotropic, false};
   static inline GLuint s_NextName = 7;
 };

@@ -23,24 +23,24 @@ class TextureTest : public StubGLTest {
 protected:
   // A texture of the given picture, uploaded once so that nothing is pending.
   void MakeClean(const TBitmap &picture) {
-    static_cast<TGLPersistentImage &>(Texture.Image()).Picture().Assign(&picture);
-    Texture.TextureHandle();
-    ASSERT_TRUE(Texture.PendingUpdates().Empty());
-    Owner.Reports = 0;
-    Recording.Clear();
+    static_cast<TGLPersistentImage &>(m_Texture.Image()).Picture().Assign(&picture);
+    m_Texture.TextureHandle();
+    ASSERT_TRUE(m_Texture.PendingUpdates().Empty());
+    m_Owner.Reports = 0;
+    m_Recording.Clear();
   }
 
-  TCountingOwner Owner;
-  TGLTexture Texture{&Owner};
+  TCountingOwner m_Owner;
+  TGLTexture m_Texture{&m_Owner};
 };
 
 TEST_F(TextureTest, StartsDisabledWithAPersistentImageAndEverythingPending) {
-  EXPECT_TRUE(Texture.Disabled());
-  EXPECT_EQ(Texture.ImageClassName(), "TGLPersistentImage");
-  EXPECT_EQ(Texture.Image().OwnerTexture(), &Texture);
-  EXPECT_EQ(Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
-  EXPECT_EQ(Texture.TextureId(), 0u);
-  EXPECT_EQ(Texture.RequiredMemorySize(), -1);
+  EXPECT_TRUE(m_Texture.Disabled());
+  EXPECT_EQ(m_Texture.ImageClassName(), "TGLPersistentImage");
+  EXPECT_EQ(m_Texture.Image().OwnerTexture(), &m_Texture);
+  EXPECT_EQ(m_Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
+  EXPECT_EQ(m_Texture.TextureId(), 0u);
+  EXPECT_EQ(m_Texture.RequiredMemorySize(), -1);
 }
 
 TEST_F(TextureTest, EachSetterMarksWhatItChanged) {
@@ -124,49 +124,50 @@ TEST_F(TextureTest, EachSetterMarksWhatItChanged) {
 
 TEST_F(TextureTest, ADisabledTextureOnlySwitchesTexturingOff) {
   TRenderStates states{TRenderState::rsTexture2D};
-  Texture.Apply(states);
-  EXPECT_EQ(Recording.Calls(), (std::vector<std::string>{"glDisable(GL_TEXTURE_2D)"}));
+  m_Texture.Apply(states);
+  EXPECT_EQ(m_Recording.Calls(), (std::vector<std::string>{"glDisable(GL_TEXTURE_2D)"}));
   EXPECT_FALSE(states.Contains(TRenderState::rsTexture2D));
-  Texture.Apply(states);
-  EXPECT_EQ(Recording.Calls().size(), 1u) << "the cache knows texturing is off";
-  EXPECT_EQ(Texture.TextureId(), 0u);
+  m_Texture.Apply(states);
+  EXPECT_EQ(m_Recording.Calls().size(), 1u) << "the cache knows texturing is off";
+  EXPECT_EQ(m_Texture.TextureId(), 0u);
 }
 
 TEST_F(TextureTest, FirstApplyCreatesAndUploadsLaterOnesSendNothingUntilAPassResetsTheCaches) {
   const auto picture = PatternBitmap(4, 4);
-  static_cast<TGLPersistentImage &>(Texture.Image()).Picture().Assign(picture.get());
-  Texture.SetDisabled(false);
-  Texture.SetTextureMode(TGLTextureMode::tmReplace);
+  static_cast<TGLPersistentImage &>(m_Texture.Image()).Picture().Assign(picture.get());
+  m_Texture.SetDisabled(false);
+  m_Texture.SetTextureMode(TGLTextureMode::tmReplace);
   TRenderStates states;
-  Texture.Apply(states);
-  EXPECT_EQ(Recording.Calls(), (std::vector<std::string>{
-                                   "glEnable(GL_TEXTURE_2D)",
-                                   "glBindTexture(GL_TEXTURE_2D, 7)",
-                                   "glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST)",
-                                   "glPixelStorei(GL_UNPACK_ALIGNMENT, 4)",
-                                   "glPixelStorei(GL_UNPACK_ROW_LENGTH, 0)",
-                                   "glPixelStorei(GL_UNPACK_SKIP_ROWS, 0)",
-                                   "glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0)",
-                                   "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT)",
-                                   "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT)",
-                                   "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST)",
-                                   "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)",
-                                   "glGetIntegerv(GL_MAX_TEXTURE_SIZE, <out>)",
-                                   "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)",
-                                   "glBindTexture(GL_TEXTURE_2D, 7)",
-                                   "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)",
-                               }));
-  EXPECT_EQ(Texture.TextureId(), 7u);
-  EXPECT_EQ(static_cast<TGLPictureImage &>(Texture.Image()).Bitmap32(), nullptr) << "converted copy dropped";
-  Recording.Clear();
-  Texture.Apply(states);
-  EXPECT_EQ(Recording.Calls(), std::vector<std::string>{}) << "bound, enabled and its mode set already";
+  m_Texture.Apply(states);
+  EXPECT_EQ(m_Recording.Calls(),
+            (std::vector<std::string>{
+                "glEnable(GL_TEXTURE_2D)",
+                "glBindTexture(GL_TEXTURE_2D, 7)",
+                "glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST)",
+                "glPixelStorei(GL_UNPACK_ALIGNMENT, 4)",
+                "glPixelStorei(GL_UNPACK_ROW_LENGTH, 0)",
+                "glPixelStorei(GL_UNPACK_SKIP_ROWS, 0)",
+                "glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0)",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT)",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT)",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST)",
+                "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)",
+                "glGetIntegerv(GL_MAX_TEXTURE_SIZE, <out>)",
+                "glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)",
+                "glBindTexture(GL_TEXTURE_2D, 7)",
+                "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)",
+            }));
+  EXPECT_EQ(m_Texture.TextureId(), 7u);
+  EXPECT_EQ(static_cast<TGLPictureImage &>(m_Texture.Image()).Bitmap32(), nullptr) << "converted copy dropped";
+  m_Recording.Clear();
+  m_Texture.Apply(states);
+  EXPECT_EQ(m_Recording.Calls(), std::vector<std::string>{}) << "bound, enabled and its mode set already";
 
   // A new pass resets the material caches: the texture is bound and its mode sent again.
   ResetMaterialCache();
-  Recording.Clear();
-  Texture.Apply(states);
-  EXPECT_EQ(Recording.Calls(),
+  m_Recording.Clear();
+  m_Texture.Apply(states);
+  EXPECT_EQ(m_Recording.Calls(),
             (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 7)",
                                       "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)"}));
 
@@ -176,13 +177,13 @@ TEST_F(TextureTest, FirstApplyCreatesAndUploadsLaterOnesSendNothingUntilAPassRes
   static_cast<TGLPersistentImage &>(other.Image()).Picture().Assign(picture.get());
   other.SetDisabled(false);
   other.Apply(states);
-  Recording.Clear();
-  Texture.Apply(states);
+  m_Recording.Clear();
+  m_Texture.Apply(states);
   other.Apply(states);
-  EXPECT_EQ(Recording.Calls(), (std::vector<std::string>{"glBindTexture(GL_TEXTURE_2D, 7)",
-                                                         "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)",
-                                                         "glBindTexture(GL_TEXTURE_2D, 8)",
-                                                         "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)"}));
+  EXPECT_EQ(m_Recording.Calls(),
+            (std::vector<std::string>{
+                "glBindTexture(GL_TEXTURE_2D, 7)", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE)",
+                "glBindTexture(GL_TEXTURE_2D, 8)", "glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL)"}));
 }
 
 TEST_F(TextureTest, SettingsReachOpenGLAsTheirValues) {
@@ -210,10 +211,10 @@ TEST_F(TextureTest, SettingsReachOpenGLAsTheirValues) {
     texture.SetTextureWrap(c.Wrap);
     texture.SetMinFilter(c.Min);
     texture.SetMagFilter(c.Mag);
-    Recording.Clear();
+    m_Recording.Clear();
     texture.SendParameters();
     const std::string p = "glTexParameteri(GL_TEXTURE_2D, ";
-    EXPECT_EQ(Recording.CallsTo("glTexParameteri"),
+    EXPECT_EQ(m_Recording.CallsTo("glTexParameteri"),
               (std::vector<std::string>{p + "GL_TEXTURE_WRAP_S, " + c.S + ")", p + "GL_TEXTURE_WRAP_T, " + c.T + ")",
                                         p + "GL_TEXTURE_MIN_FILTER, " + c.MinText + ")",
                                         p + "GL_TEXTURE_MAG_FILTER, " + c.MagText + ")"}));
@@ -227,13 +228,13 @@ TEST_F(TextureTest, SettingsReachOpenGLAsTheirValues) {
 }
 
 TEST_F(TextureTest, AnisotropyIsSentOnlyWhenOffered) {
-  Texture.SetFilteringQuality(TGLTextureFilteringQuality::tfAnisotropic);
-  Texture.SendParameters();
-  EXPECT_EQ(Recording.Count("glTexParameteri"), 4u);
+  m_Texture.SetFilteringQuality(TGLTextureFilteringQuality::tfAnisotropic);
+  m_Texture.SendParameters();
+  EXPECT_EQ(m_Recording.Count("glTexParameteri"), 4u);
   TFlagOverride offered(GL_EXT_texture_filter_anisotropic, true);
-  Recording.Clear();
-  Texture.SendParameters();
-  EXPECT_EQ(Recording.CallsTo("glTexParameteri").back(),
+  m_Recording.Clear();
+  m_Texture.SendParameters();
+  EXPECT_EQ(m_Recording.CallsTo("glTexParameteri").back(),
             "glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2)");
 }
 
@@ -273,14 +274,15 @@ TEST_F(TextureTest, CompressionIsAskedOnlyBehindItsFlag) {
     texture.Image().Assign(picture.get());
     texture.SetCompression(c.Compression);
     texture.SetTextureFormat(c.Format);
-    Recording.Clear();
+    m_Recording.Clear();
     texture.TextureHandle();
-    EXPECT_EQ(Recording.CallsTo("glTexImage2D"),
+    EXPECT_EQ(m_Recording.CallsTo("glTexImage2D"),
               std::vector<std::string>{std::string("glTexImage2D(GL_TEXTURE_2D, 0, ") + c.InternalFormat +
                                        ", 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, <ptr>)"});
-    EXPECT_EQ(Recording.CallsTo("glHint").size(), c.Hint ? 2u : 1u);
+    EXPECT_EQ(m_Recording.CallsTo("glHint").size(), c.Hint ? 2u : 1u);
     if (c.Hint) {
-      EXPECT_EQ(Recording.CallsTo("glHint")[1], std::string("glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, ") + c.Hint + ")");
+      EXPECT_EQ(m_Recording.CallsTo("glHint")[1],
+                std::string("glHint(GL_TEXTURE_COMPRESSION_HINT_ARB, ") + c.Hint + ")");
     }
     EXPECT_EQ(texture.RequiredMemorySize(), c.RequiredMemorySize);
   }
@@ -369,75 +371,75 @@ TEST_F(TextureTest, ValuesOutsideTheirTablesFailTheUpload) {
     TGLTexture texture(nullptr);
     texture.Image().Assign(picture.get());
     c.Corrupt(texture);
-    Recording.Clear();
+    m_Recording.Clear();
     try {
       texture.TextureHandle();
       ADD_FAILURE() << "no assertion";
     } catch (const EAssertionFailed &e) {
       EXPECT_EQ(e.Message(), c.Message);
     }
-    EXPECT_EQ(Recording.Count("glTexImage2D"), 0u);
+    EXPECT_EQ(m_Recording.Count("glTexImage2D"), 0u);
     EXPECT_FALSE(texture.PendingUpdates().Empty()) << "still to be sent";
   }
 }
 
 TEST_F(TextureTest, AnImageWithoutPixelsUploadsNothing) {
-  Texture.TextureHandle();
-  EXPECT_EQ(Recording.Count("glTexImage2D"), 0u);
-  EXPECT_EQ(Recording.Count("glGetIntegerv"), 0u);
-  EXPECT_TRUE(Texture.PendingUpdates().Empty());
-  EXPECT_EQ(Texture.TextureId(), 7u);
+  m_Texture.TextureHandle();
+  EXPECT_EQ(m_Recording.Count("glTexImage2D"), 0u);
+  EXPECT_EQ(m_Recording.Count("glGetIntegerv"), 0u);
+  EXPECT_TRUE(m_Texture.PendingUpdates().Empty());
+  EXPECT_EQ(m_Texture.TextureId(), 7u);
 }
 
 TEST_F(TextureTest, AZeroTextureNameFailsAndLeavesTheTextureUnmade) {
   s_NextName = 0;
   try {
-    Texture.TextureHandle();
+    m_Texture.TextureHandle();
     ADD_FAILURE() << "no assertion";
   } catch (const EAssertionFailed &e) {
     EXPECT_EQ(e.Message(), "Assertion failure (GLTexture, line 2061)");
   }
-  EXPECT_EQ(Texture.TextureId(), 0u);
-  EXPECT_EQ(Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
+  EXPECT_EQ(m_Texture.TextureId(), 0u);
+  EXPECT_EQ(m_Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
 }
 
 TEST_F(TextureTest, ReleaseWithTheContextLostOnlyForgets) {
   MakeClean(*PatternBitmap(4, 4));
-  Texture.ReleaseHandles(true);
-  EXPECT_TRUE(Recording.Calls().empty());
-  EXPECT_EQ(Texture.TextureId(), 0u);
-  EXPECT_EQ(Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
-  EXPECT_EQ(Texture.RequiredMemorySize(), -1);
+  m_Texture.ReleaseHandles(true);
+  EXPECT_TRUE(m_Recording.Calls().empty());
+  EXPECT_EQ(m_Texture.TextureId(), 0u);
+  EXPECT_EQ(m_Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
+  EXPECT_EQ(m_Texture.RequiredMemorySize(), -1);
 }
 
 TEST_F(TextureTest, ImageClassNameReplacesTheImageOrRefusesAnUnknownName) {
   MakeClean(*PatternBitmap(4, 4));
   int asked = 0;
-  Texture.SetImageFileNeeded([&asked](TPersistent *, std::string &) { ++asked; });
+  m_Texture.SetImageFileNeeded([&asked](TPersistent *, std::string &) { ++asked; });
 
-  TGLTextureImage *before = &Texture.Image();
+  TGLTextureImage *before = &m_Texture.Image();
   try {
-    Texture.SetImageClassName("TFoo");
+    m_Texture.SetImageClassName("TFoo");
     ADD_FAILURE() << "accepted an unknown class";
   } catch (const EClassNotFound &e) {
     EXPECT_EQ(e.Message(), "Unknown image class: TFoo");
   }
-  EXPECT_EQ(&Texture.Image(), before) << "the current image is kept";
-  EXPECT_EQ(Texture.ImageClassName(), "TGLPersistentImage");
-  EXPECT_TRUE(Texture.PendingUpdates().Empty());
-  EXPECT_EQ(Owner.Reports, 0);
+  EXPECT_EQ(&m_Texture.Image(), before) << "the current image is kept";
+  EXPECT_EQ(m_Texture.ImageClassName(), "TGLPersistentImage");
+  EXPECT_TRUE(m_Texture.PendingUpdates().Empty());
+  EXPECT_EQ(m_Owner.Reports, 0);
 
-  Texture.SetImageClassName("");
-  Texture.SetImageClassName("TGLPersistentImage");
-  EXPECT_EQ(&Texture.Image(), before);
-  EXPECT_EQ(Owner.Reports, 0);
+  m_Texture.SetImageClassName("");
+  m_Texture.SetImageClassName("TGLPersistentImage");
+  EXPECT_EQ(&m_Texture.Image(), before);
+  EXPECT_EQ(m_Owner.Reports, 0);
 
-  Texture.SetImageClassName("TGLPicFileImage");
-  EXPECT_EQ(Texture.ImageClassName(), "TGLPicFileImage");
-  EXPECT_EQ(Texture.Image().OwnerTexture(), &Texture);
-  EXPECT_EQ(Texture.PendingUpdates(), TTexturePendings{tpImage});
-  EXPECT_EQ(Owner.Reports, 1);
-  Texture.Image().LoadImageFromFile("nothing here");
+  m_Texture.SetImageClassName("TGLPicFileImage");
+  EXPECT_EQ(m_Texture.ImageClassName(), "TGLPicFileImage");
+  EXPECT_EQ(m_Texture.Image().OwnerTexture(), &m_Texture);
+  EXPECT_EQ(m_Texture.PendingUpdates(), TTexturePendings{tpImage});
+  EXPECT_EQ(m_Owner.Reports, 1);
+  m_Texture.Image().LoadImageFromFile("nothing here");
   EXPECT_EQ(asked, 1) << "the new image was given ImageFileNeeded";
 }
 
@@ -456,29 +458,29 @@ TEST_F(TextureTest, AssignCopiesEverySettingAndForcesAnUpload) {
   source.SetDisabled(false);
 
   MakeClean(*PatternBitmap(4, 4));
-  Texture.Assign(&source);
-  EXPECT_EQ(Texture.ImageAlpha(), TGLTextureImageAlpha::tiaLuminance);
-  EXPECT_EQ(Texture.TextureMode(), TGLTextureMode::tmBlend);
-  EXPECT_EQ(Texture.TextureWrap(), TGLTextureWrap::twVertical);
-  EXPECT_EQ(Texture.TextureFormat(), TGLTextureFormat::tfIntensity);
-  EXPECT_EQ(Texture.Compression(), TGLTextureCompression::tcHighSpeed);
-  EXPECT_EQ(Texture.MinFilter(), TGLMinFilter::miLinear);
-  EXPECT_EQ(Texture.MagFilter(), TGLMagFilter::maLinear);
-  EXPECT_EQ(Texture.FilteringQuality(), TGLTextureFilteringQuality::tfAnisotropic);
-  EXPECT_FALSE(Texture.Disabled());
-  EXPECT_EQ(Texture.ImageClassName(), "TGLPicFileImage");
-  EXPECT_EQ(static_cast<TGLPicFileImage &>(Texture.Image()).PictureFileName(), "pics\\a.bmp");
-  EXPECT_EQ(Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
+  m_Texture.Assign(&source);
+  EXPECT_EQ(m_Texture.ImageAlpha(), TGLTextureImageAlpha::tiaLuminance);
+  EXPECT_EQ(m_Texture.TextureMode(), TGLTextureMode::tmBlend);
+  EXPECT_EQ(m_Texture.TextureWrap(), TGLTextureWrap::twVertical);
+  EXPECT_EQ(m_Texture.TextureFormat(), TGLTextureFormat::tfIntensity);
+  EXPECT_EQ(m_Texture.Compression(), TGLTextureCompression::tcHighSpeed);
+  EXPECT_EQ(m_Texture.MinFilter(), TGLMinFilter::miLinear);
+  EXPECT_EQ(m_Texture.MagFilter(), TGLMagFilter::maLinear);
+  EXPECT_EQ(m_Texture.FilteringQuality(), TGLTextureFilteringQuality::tfAnisotropic);
+  EXPECT_FALSE(m_Texture.Disabled());
+  EXPECT_EQ(m_Texture.ImageClassName(), "TGLPicFileImage");
+  EXPECT_EQ(static_cast<TGLPicFileImage &>(m_Texture.Image()).PictureFileName(), "pics\\a.bmp");
+  EXPECT_EQ(m_Texture.PendingUpdates(), (TTexturePendings{tpImage, tpParams}));
 
-  EXPECT_THROW(Texture.Assign(nullptr), EConvertError);
+  EXPECT_THROW(m_Texture.Assign(nullptr), EConvertError);
   TCountingOwner stranger;
-  Texture.Assign(&stranger);
-  EXPECT_EQ(Texture.ImageClassName(), "TGLPicFileImage") << "other objects are ignored";
+  m_Texture.Assign(&stranger);
+  EXPECT_EQ(m_Texture.ImageClassName(), "TGLPicFileImage") << "other objects are ignored";
 }
 
 TEST_F(TextureTest, PublishesItsPropertiesWithTheImageClassFirst) {
   TPropertyPublisher publisher;
-  Texture.PublishProperties(publisher);
+  m_Texture.PublishProperties(publisher);
   std::vector<std::string> names;
   for (const TPropertyInfo &info : publisher.Properties())
     names.push_back(info.Name);
@@ -491,39 +493,39 @@ TEST_F(TextureTest, PublishesItsPropertiesWithTheImageClassFirst) {
     }
   }
 
-  Texture.SetImageClassName("TGLPicFileImage");
-  Texture.SetDisabled(false);
+  m_Texture.SetImageClassName("TGLPicFileImage");
+  m_Texture.SetDisabled(false);
   TPropertyPublisher again;
-  Texture.PublishProperties(again);
+  m_Texture.PublishProperties(again);
   EXPECT_TRUE(again.Find("ImageClassName")->IsStored());
   EXPECT_TRUE(again.Find("Disabled")->IsStored());
   // Writing the name through the published entry replaces the image the reader goes on into.
   again.Find("ImageClassName")->Set(std::string("TGLPersistentImage"));
-  EXPECT_EQ(Texture.ImageClassName(), "TGLPersistentImage");
+  EXPECT_EQ(m_Texture.ImageClassName(), "TGLPersistentImage");
 }
 
 TEST_F(TextureTest, TexGenGoesThroughTheRoutedCalls) {
   const std::uint8_t savedMode = TexCoordRoutingMode();
   RouteTexCoordsPlain();
-  Texture.EnableTexGen(TVector2{2.0f, 3.0f});
-  Texture.DisableTexGen();
-  Texture.EnableTexGen();
-  EXPECT_EQ(Recording.Calls(), (std::vector<std::string>{
-                                   "glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
-                                   "glTexGenfv(GL_S, GL_OBJECT_PLANE, [2, 0, 0, 0])",
-                                   "glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
-                                   "glTexGenfv(GL_T, GL_OBJECT_PLANE, [0, 3, 0, 0])",
-                                   "glEnable(GL_TEXTURE_GEN_S)",
-                                   "glEnable(GL_TEXTURE_GEN_T)",
-                                   "glDisable(GL_TEXTURE_GEN_S)",
-                                   "glDisable(GL_TEXTURE_GEN_T)",
-                                   "glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
-                                   "glTexGenfv(GL_S, GL_OBJECT_PLANE, [1, 0, 0, 0])",
-                                   "glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
-                                   "glTexGenfv(GL_T, GL_OBJECT_PLANE, [0, 1, 0, 0])",
-                                   "glEnable(GL_TEXTURE_GEN_S)",
-                                   "glEnable(GL_TEXTURE_GEN_T)",
-                               }));
+  m_Texture.EnableTexGen(TVector2{2.0f, 3.0f});
+  m_Texture.DisableTexGen();
+  m_Texture.EnableTexGen();
+  EXPECT_EQ(m_Recording.Calls(), (std::vector<std::string>{
+                                     "glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
+                                     "glTexGenfv(GL_S, GL_OBJECT_PLANE, [2, 0, 0, 0])",
+                                     "glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
+                                     "glTexGenfv(GL_T, GL_OBJECT_PLANE, [0, 3, 0, 0])",
+                                     "glEnable(GL_TEXTURE_GEN_S)",
+                                     "glEnable(GL_TEXTURE_GEN_T)",
+                                     "glDisable(GL_TEXTURE_GEN_S)",
+                                     "glDisable(GL_TEXTURE_GEN_T)",
+                                     "glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
+                                     "glTexGenfv(GL_S, GL_OBJECT_PLANE, [1, 0, 0, 0])",
+                                     "glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR)",
+                                     "glTexGenfv(GL_T, GL_OBJECT_PLANE, [0, 1, 0, 0])",
+                                     "glEnable(GL_TEXTURE_GEN_S)",
+                                     "glEnable(GL_TEXTURE_GEN_T)",
+                                 }));
   if (savedMode == 0)
     RouteTexCoordsNowhere();
 }

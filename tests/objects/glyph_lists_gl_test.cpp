@@ -141,8 +141,8 @@ protected:
 
   void SetUp() override {
     ASSERT_EQ(ActivationCount(), 1);
-    base = GL.glGenLists(Block);
-    ASSERT_NE(base, 0u);
+    m_Base = GL.glGenLists(Block);
+    ASSERT_NE(m_Base, 0u);
     context->ResetView();
     GL.glClearColor(0, 0, 0, 1);
     GL.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -156,7 +156,7 @@ protected:
     GL.glEnable(GL_NORMALIZE);
   }
   void TearDown() override {
-    GL.glDeleteLists(base, Block);
+    GL.glDeleteLists(m_Base, Block);
     GL.glDisable(GL_LIGHTING);
     GL.glDisable(GL_CULL_FACE);
     GL.glDisable(GL_DEPTH_TEST);
@@ -194,14 +194,14 @@ protected:
   }
 
   static inline std::unique_ptr<TOutlineFont> font;
-  GLuint base = 0;
+  GLuint m_Base = 0;
 };
 
 TEST_F(GlyphListsOnMesa, TheLetterIsDrawnWhereItsOutlineIs) {
-  ASSERT_TRUE(GenerateGlyphLists(*font, 0, Block, base, 0, 0.2f));
+  ASSERT_TRUE(GenerateGlyphLists(*font, 0, Block, m_Base, 0, 0.2f));
   const double left = -0.1, bottom = -0.3, span = 1.0;
   ViewEm(left, bottom, span);
-  GL.glCallList(base + CyrillicTse);
+  GL.glCallList(m_Base + CyrillicTse);
   const std::vector<std::uint8_t> rgba = context->ReadPixels();
 
   const TGlyphOutline outline = font->Glyph(CyrillicTse, 0);
@@ -224,9 +224,9 @@ TEST_F(GlyphListsOnMesa, TheLetterIsDrawnWhereItsOutlineIs) {
 }
 
 TEST_F(GlyphListsOnMesa, EachListAdvancesByItsGlyphAndAMissingGlyphByNothing) {
-  ASSERT_TRUE(GenerateGlyphLists(*font, 0, Block, base, 0, 0.2f));
+  ASSERT_TRUE(GenerateGlyphLists(*font, 0, Block, m_Base, 0, 0.2f));
   ViewEm(-2, -2, 4);
-  GL.glListBase(base);
+  GL.glListBase(m_Base);
   const unsigned char text[] = {CyrillicO, 'B', NoCharacter};
   GLfloat matrix[16];
   double expected = 0;
@@ -243,14 +243,14 @@ TEST_F(GlyphListsOnMesa, EachListAdvancesByItsGlyphAndAMissingGlyphByNothing) {
   // The empty list draws nothing.
   GL.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ViewEm(-0.5, -0.5, 2);
-  GL.glCallList(base + NoCharacter);
+  GL.glCallList(m_Base + NoCharacter);
   EXPECT_EQ(LitPixels(context->ReadPixels()), 0);
 }
 
 // Seen from the side, an extruded letter shows its walls; seen from behind with back faces
 // culled, it shows its back face, and a flat letter shows nothing at all.
 TEST_F(GlyphListsOnMesa, ExtrusionBuildsWallsAndABackFace) {
-  const GLuint flat = base, deep = base + 1;
+  const GLuint flat = m_Base, deep = m_Base + 1;
   ASSERT_TRUE(GenerateGlyphLists(*font, 'I', 1, flat, 0, 0));
   ASSERT_TRUE(GenerateGlyphLists(*font, 'I', 1, deep, 0, 0.5f));
   GL.glEnable(GL_CULL_FACE);
@@ -286,13 +286,13 @@ TEST_F(GlyphListsOnMesa, ExtrusionBuildsWallsAndABackFace) {
 
 TEST_F(GlyphListsOnMesa, RequestsThatCannotBeCompiledAreRefused) {
   EXPECT_FALSE(GenerateGlyphLists(*font, 0, 1, 0, 0, 0.2f));
-  EXPECT_FALSE(GenerateGlyphLists(*font, 200, 57, base, 0, 0.2f));
-  EXPECT_FALSE(GenerateGlyphLists(*font, -1, 1, base, 0, 0.2f));
-  EXPECT_FALSE(GenerateGlyphLists(*font, 0, 1, base, 0, -0.1f));
-  GL.glNewList(base + 10, GL_COMPILE);
-  EXPECT_FALSE(GenerateGlyphLists(*font, 'A', 1, base, 0, 0.2f));
+  EXPECT_FALSE(GenerateGlyphLists(*font, 200, 57, m_Base, 0, 0.2f));
+  EXPECT_FALSE(GenerateGlyphLists(*font, -1, 1, m_Base, 0, 0.2f));
+  EXPECT_FALSE(GenerateGlyphLists(*font, 0, 1, m_Base, 0, -0.1f));
+  GL.glNewList(m_Base + 10, GL_COMPILE);
+  EXPECT_FALSE(GenerateGlyphLists(*font, 'A', 1, m_Base, 0, 0.2f));
   GL.glEndList();
-  EXPECT_TRUE(GenerateGlyphLists(*font, 'A', 1, base, 0, 0.2f));
+  EXPECT_TRUE(GenerateGlyphLists(*font, 'A', 1, m_Base, 0, 0.2f));
 }
 
 } // namespace

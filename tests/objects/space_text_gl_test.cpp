@@ -41,7 +41,7 @@ class SpaceTextManager : public OffscreenSuite<16> {
 protected:
   void SetUp() override {
     auto service = std::make_unique<TCountingService>();
-    Service = service.get();
+    m_Service = service.get();
     SetGlyphListService(std::move(service));
     RegisterTestClasses();
   }
@@ -59,7 +59,7 @@ protected:
     }
   }
 
-  TCountingService *Service = nullptr;
+  TCountingService *m_Service = nullptr;
 };
 
 TSpaceText &Text(TSceneFixture &f, const std::string &font, const std::string &text) {
@@ -101,10 +101,10 @@ TEST_F(SpaceTextManager, SharingAndCounting) {
     TFontManager &manager = SharedFontManager();
     ASSERT_EQ(manager.Count(), c.entries);
     EXPECT_EQ(manager.Entry(0).RefCount, c.refs);
-    EXPECT_EQ(static_cast<int>(Service->Requests.size()), c.requests);
+    EXPECT_EQ(static_cast<int>(m_Service->Requests.size()), c.requests);
     f.Root.reset();
     EXPECT_EQ(SharedFontManager().Count(), 0) << "every reference goes with its text";
-    Service->Requests.clear();
+    m_Service->Requests.clear();
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(SpaceTextManager, ANegativeExtrusionIsRefusedAndKeepsTheOldValue) {
 TEST_F(SpaceTextManager, AFailingServiceFailsEveryFrameAndLeavesTheManagerAsItWas) {
   TSceneFixture f;
   TSpaceText &t = Text(f, "Arial", "A");
-  Service->Fail = true;
+  m_Service->Fail = true;
   for (int frame = 0; frame < 2; ++frame) {
     try {
       Draw({&t});
@@ -144,7 +144,7 @@ TEST_F(SpaceTextManager, AFailingServiceFailsEveryFrameAndLeavesTheManagerAsItWa
     EXPECT_EQ(SharedFontManager().Count(), 0);
     EXPECT_EQ(t.ListBase(), 0);
   }
-  Service->Fail = false;
+  m_Service->Fail = false;
   Draw({&t});
   EXPECT_EQ(SharedFontManager().Entry(0).RefCount, 1);
 }
@@ -182,7 +182,7 @@ TEST_F(SpaceTextManager, AHiddenTextDrawnThroughAProxyAcquiresItsGlyphs) {
   rci.ObjectsSorting = TGLObjectsSorting::osNone;
   f.Scene.ObjectsRoot().Render(rci);
   EXPECT_NE(hidden.ListBase(), 0);
-  EXPECT_EQ(Service->Requests, (std::vector<std::string>{"Arial", "Comic Sans MS"}));
+  EXPECT_EQ(m_Service->Requests, (std::vector<std::string>{"Arial", "Comic Sans MS"}));
 }
 
 TEST(SpaceTextOnMesa, TheTitleLettersDrawLitAndExtruded) {

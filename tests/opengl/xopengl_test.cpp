@@ -27,7 +27,7 @@ protected:
     GL_ARB_multitexture = true;
   }
   void TearDown() override { RouteTexCoordsNowhere(); }
-  RecordingGL rec;
+  RecordingGL m_Rec;
 };
 
 TEST_F(TexCoordRouting, StartsNowhereSoCoordinatesBeforeAnyViewerAreDropped) {
@@ -36,7 +36,7 @@ TEST_F(TexCoordRouting, StartsNowhereSoCoordinatesBeforeAnyViewerAreDropped) {
   const GLfloat v[4] = {1, 2, 3, 4};
   RoutedTexCoord4fv(v);
   RoutedEnable(GL_TEXTURE_GEN_S);
-  EXPECT_TRUE(rec.Calls().empty());
+  EXPECT_TRUE(m_Rec.Calls().empty());
 }
 
 TEST_F(TexCoordRouting, PlainRoutesToTheTablesEntryPoints) {
@@ -47,8 +47,8 @@ TEST_F(TexCoordRouting, PlainRoutesToTheTablesEntryPoints) {
   RoutedTexCoord2f(0.25f, 0.5f);
   RoutedTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, mode);
   RoutedDisable(GL_TEXTURE_GEN_T);
-  EXPECT_EQ(rec.Calls(), (Calls{"glTexCoord2f(0.25, 0.5)", "glTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, [9218])",
-                                "glDisable(GL_TEXTURE_GEN_T)"}));
+  EXPECT_EQ(m_Rec.Calls(), (Calls{"glTexCoord2f(0.25, 0.5)", "glTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, [9218])",
+                                  "glDisable(GL_TEXTURE_GEN_T)"}));
 }
 
 TEST_F(TexCoordRouting, SwitchingToTheSameModeChangesNothing) {
@@ -120,9 +120,9 @@ TEST_F(TexCoordRouting, DualSendsEveryRoutineToBothUnitsAndLeavesUnitZeroActive)
   EXPECT_EQ(TexCoordRoutingMode(), 2);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    rec.Clear();
+    m_Rec.Clear();
     c.call();
-    EXPECT_EQ(rec.Calls(), c.expected);
+    EXPECT_EQ(m_Rec.Calls(), c.expected);
   }
 }
 
@@ -139,14 +139,14 @@ TEST_F(TexCoordRouting, DualWithoutMultitextureFailsAndKeepsTheRoutines) {
   EXPECT_EQ(RoutedTexCoord2f, GL.glTexCoord2f) << "the plain routines stay";
   EXPECT_NO_THROW(RouteTexCoordsDual()) << "the mode is already dual";
   RoutedTexCoord2f(1, 2);
-  EXPECT_EQ(rec.Calls(), (Calls{"glTexCoord2f(1, 2)"}));
+  EXPECT_EQ(m_Rec.Calls(), (Calls{"glTexCoord2f(1, 2)"}));
 }
 
 TEST_F(TexCoordRouting, BackToPlainAfterDual) {
   RouteTexCoordsDual();
   RouteTexCoordsPlain();
   RoutedEnable(GL_TEXTURE_GEN_S);
-  EXPECT_EQ(rec.Calls(), (Calls{"glEnable(GL_TEXTURE_GEN_S)"}));
+  EXPECT_EQ(m_Rec.Calls(), (Calls{"glEnable(GL_TEXTURE_GEN_S)"}));
 }
 
 } // namespace

@@ -129,7 +129,7 @@ public:
 private:
   template <class T> std::string ScalarText(char kind, T value) {
     if constexpr (std::is_integral_v<T>) {
-      const auto bits = static_cast<std::uint32_t>(value);
+      const auto bits = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<T>>(value));
       if (kind == 'e') {
         m_LastEnum = bits;
         return EnumText(bits);
@@ -151,7 +151,7 @@ private:
 
   std::string EnumText(std::uint32_t value) const {
     if (value < 0x100) {
-      static constexpr const char *Primitives[] = {
+      static constexpr const char *primitives[] = {
           "GL_POINTS",         "GL_LINES",        "GL_LINE_LOOP", "GL_LINE_STRIP", "GL_TRIANGLES",
           "GL_TRIANGLE_STRIP", "GL_TRIANGLE_FAN", "GL_QUADS",     "GL_QUAD_STRIP", "GL_POLYGON"};
       const bool drawsPrimitives =
@@ -159,7 +159,7 @@ private:
           Named(m_Name, {"glBegin", "glDrawArrays", "glDrawElements", "glDrawRangeElements", "glDrawArraysEXT",
                          "glDrawRangeElementsEXT", "glMultiDrawArraysEXT", "glMultiDrawElementsEXT"});
       if (drawsPrimitives && value < 10)
-        return Primitives[value];
+        return primitives[value];
       if (Named(m_Name, {"glBlendFunc", "glBlendFuncSeparateEXT"}) && value < 2)
         return value == 0 ? "GL_ZERO" : "GL_ONE";
       return Number(value);
@@ -250,6 +250,7 @@ template <TGLEntryIndex Entry, auto Member, class R, class... A> struct TRecorde
     } else if constexpr (Entry == glGetError) {
       return recording.NextError();
     } else if constexpr (std::is_pointer_v<R>) {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr): the recorded return is an address the test made up
       return reinterpret_cast<R>(static_cast<std::uintptr_t>(recording.ReturnFor(Entry)));
     } else if constexpr (!std::is_void_v<R>) {
       return static_cast<R>(recording.ReturnFor(Entry));
