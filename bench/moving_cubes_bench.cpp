@@ -369,12 +369,5 @@ BENCHMARK(BM_Raw)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(kFrames)
 } // namespace
 
 int main(int argc, char **argv) {
-  setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-  benchmark::Initialize(&argc, argv);
-  if (!EnterProgramFolder("moving_cubes_bench", argc, argv))
-    return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  s_Title.reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunInProgramFolder("moving_cubes_bench", argc, argv, [] { s_Title.reset(); });
 }

@@ -209,12 +209,5 @@ BENCHMARK(BM_TitleFrame)->Args({1280, 720})->Args({1920, 1080})->UseManualTime()
 } // namespace
 
 int main(int argc, char **argv) {
-  setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-  benchmark::Initialize(&argc, argv);
-  if (!EnterProgramFolder("title_frame_bench", argc, argv))
-    return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  s_Scene.reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunInProgramFolder("title_frame_bench", argc, argv, [] { s_Scene.reset(); });
 }

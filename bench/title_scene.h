@@ -1,6 +1,6 @@
 // The program's title scene for benchmarks: the scene itself, played to the end of the fly-in
 // off-screen, and the same frame drawn with plain OpenGL calls into the engine's glyph lists and
-// floor texture (a hand-written loop doing the same work).
+// floor texture (a hand-written loop doing the same work), and the main of their benchmarks.
 #pragma once
 
 #include "app/main_window.h"
@@ -19,8 +19,11 @@
 #include "window/application.h"
 #include "window/timer.h"
 
+#include <benchmark/benchmark.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -271,17 +274,25 @@ inline TMatrix4 CurrentProjection() {
   return projection;
 }
 
-// The program reads its floor picture relative to the folder it runs in: enters the folder given
-// after the benchmark options (by default the build's program folder), or says why it cannot.
-inline bool EnterProgramFolder(const char *benchmark, int argc, char **argv) {
+// The main of a benchmark of the title. The program reads its floor picture relative to the
+// folder it runs in: enters the folder given after the benchmark options (by default the
+// build's program folder), or says why it cannot and returns 2. Runs the benchmarks on
+// llvmpipe unless GALLIUM_DRIVER says otherwise; tearDown frees what they kept before the
+// library shuts down.
+inline int RunInProgramFolder(const char *benchmark, int argc, char **argv, void (*tearDown)()) {
+  setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+  benchmark::Initialize(&argc, argv);
   if (argc > 2) {
     std::fprintf(stderr, "usage: %s [--benchmark_...] [PROGRAM_FOLDER]\n", benchmark);
-    return false;
+    return 2;
   }
   const char *folder = argc == 2 ? argv[1] : TITLEFLY_PROGRAM_DIR;
   if (chdir(folder) != 0 || access("files/1.bmp", R_OK) != 0) {
     std::fprintf(stderr, "%s: no files/1.bmp in '%s'\n", benchmark, folder);
-    return false;
+    return 2;
   }
-  return true;
+  benchmark::RunSpecifiedBenchmarks();
+  tearDown();
+  benchmark::Shutdown();
+  return 0;
 }
