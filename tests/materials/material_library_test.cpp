@@ -33,6 +33,13 @@ protected:
     entry.SetName(name);
     return entry;
   }
+  // The library holds A, B and C, unlinked.
+  TGLLibMaterials &ResetToABC() {
+    m_Library->Materials().Clear();
+    for (const char *name : {"A", "B", "C"})
+      Add(name);
+    return m_Library->Materials();
+  }
   // A scene object whose material names an entry of the library.
   std::unique_ptr<TLoggingSceneObject> UserOf(const std::string &name) {
     auto object = std::make_unique<TLoggingSceneObject>();
@@ -198,25 +205,24 @@ TEST_F(MaterialLibraryTest, WithoutMultitextureTheSecondTextureHasNoEffect) {
 
 namespace {
 
+// Loops among the entries A, B and C: the links made first, in order (entry, the entry it
+// links to), then the one that closes the loop, and the loop as the refusal names it.
+struct TLoopCase {
+  const char *name;
+  std::vector<std::pair<std::string, std::string>> links;
+  std::pair<std::string, std::string> closing;
+  const char *loop;
+};
+const TLoopCase LoopCases[] = {
+    {"itself", {}, {"A", "A"}, "A -> A"},
+    {"through one other", {{"A", "B"}}, {"B", "A"}, "B -> A -> B"},
+    {"through two others", {{"A", "B"}, {"B", "C"}}, {"C", "A"}, "C -> A -> B -> C"},
+};
+
 TEST_F(MaterialLibraryTest, ASecondTextureLoopIsRefusedAndTheLibraryStaysUsable) {
-  struct Case {
-    const char *name;
-    // The links made first, in order (entry, second), then the one that closes the loop.
-    std::vector<std::pair<std::string, std::string>> links;
-    std::pair<std::string, std::string> closing;
-    const char *loop;
-  };
-  const Case cases[] = {
-      {"itself", {}, {"A", "A"}, "A -> A"},
-      {"through one other", {{"A", "B"}}, {"B", "A"}, "B -> A -> B"},
-      {"through two others", {{"A", "B"}, {"B", "C"}}, {"C", "A"}, "C -> A -> B -> C"},
-  };
-  for (const Case &c : cases) {
+  for (const TLoopCase &c : LoopCases) {
     SCOPED_TRACE(c.name);
-    m_Library->Materials().Clear();
-    for (const char *name : {"A", "B", "C"})
-      Add(name);
-    TGLLibMaterials &entries = m_Library->Materials();
+    TGLLibMaterials &entries = ResetToABC();
     for (const auto &[entry, second] : c.links)
       entries.FindLibMaterial(entry)->SetTexture2Name(second);
     TGLLibMaterial &closing = *entries.FindLibMaterial(c.closing.first);
@@ -237,23 +243,9 @@ TEST_F(MaterialLibraryTest, ASecondTextureLoopIsRefusedAndTheLibraryStaysUsable)
 // An entry's own material may draw with another entry, but never lead back: drawing or
 // releasing it would recurse without end.
 TEST_F(MaterialLibraryTest, AnEntryDrawingWithItselfIsRefused) {
-  struct Case {
-    const char *name;
-    std::vector<std::pair<std::string, std::string>> links;
-    std::pair<std::string, std::string> closing;
-    const char *loop;
-  };
-  const Case cases[] = {
-      {"itself", {}, {"A", "A"}, "\"A -> A\""},
-      {"through one other", {{"A", "B"}}, {"B", "A"}, "\"B -> A -> B\""},
-      {"through two others", {{"A", "B"}, {"B", "C"}}, {"C", "A"}, "\"C -> A -> B -> C\""},
-  };
-  for (const Case &c : cases) {
+  for (const TLoopCase &c : LoopCases) {
     SCOPED_TRACE(c.name);
-    m_Library->Materials().Clear();
-    for (const char *name : {"A", "B", "C"})
-      Add(name);
-    TGLLibMaterials &entries = m_Library->Materials();
+    TGLLibMaterials &entries = ResetToABC();
     for (const auto &[entry, other] : c.links) {
       entries.FindLibMaterial(entry)->Material().SetMaterialLibrary(m_Library.get());
       entries.FindLibMaterial(entry)->Material().SetLibMaterialName(other);
@@ -264,7 +256,7 @@ TEST_F(MaterialLibraryTest, AnEntryDrawingWithItselfIsRefused) {
       closing.SetLibMaterialName(c.closing.second);
       ADD_FAILURE() << "the loop was accepted";
     } catch (const ELibMaterialLoop &e) {
-      EXPECT_NE(e.Message().find(c.loop), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find('"' + std::string(c.loop) + '"'), std::string::npos) << e.Message();
     }
     EXPECT_EQ(closing.LibMaterial(), nullptr) << "the material keeps what it had";
     // A copy of a material that would close the loop is refused the same way.
