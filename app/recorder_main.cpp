@@ -12,10 +12,9 @@
 #include "app/virtual_clock.h"
 #include "objects/mesh.h"
 #include "objects/space_text.h"
-#include "opengl/entry_points.h"
-#include "opengl/rendering_context.h"
 #include "platform/command_line.h"
 #include "platform/exception.h"
+#include "platform/file_path.h"
 #include "recorder/png_frame_writer.h"
 #include "recorder/progress.h"
 #include "recorder/video_encoder.h"
@@ -27,7 +26,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,11 +77,6 @@ struct TOptions {
 constexpr std::int64_t MaxFrameBufferBytes = std::int64_t(512) << 20;
 constexpr std::int64_t FrameBytesPerPixel = 15;
 
-bool EndsWith(std::string name, const std::string &extension) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.size() > extension.size() && name.ends_with(extension);
-}
-
 TOptions ParseOptions(TCommandLine &commandLine) {
   TOptions options;
   std::string arg;
@@ -112,7 +105,7 @@ TOptions ParseOptions(TCommandLine &commandLine) {
         commandLine.Refuse("cannot write '" + options.Video + "': a clip is a .mp4 (H.264) or .webm (VP9) file");
     } else if (arg == "--animation") {
       options.Animation = commandLine.Value(arg);
-      if (!EndsWith(options.Animation, ".webp"))
+      if (!HasExtension(options.Animation, ".webp"))
         commandLine.Refuse("cannot write '" + options.Animation + "': an animated picture is a .webp file");
     } else if (arg == "--quiet") {
       options.Quiet = true;
@@ -199,11 +192,9 @@ struct TClipTimes {
 // The viewer's picture of the present state, read back once however many outputs take it.
 class TFrameReader {
 public:
-  TFrameReader(TGLStageViewer &viewer, int width, int height)
-      : m_Viewer(viewer), m_Pixels(static_cast<std::size_t>(width) * height * 4) {
+  TFrameReader(TGLStageViewer &viewer, int width, int height) : m_Viewer(viewer) {
     m_Frame.Width = width;
     m_Frame.Height = height;
-    m_Frame.Pixels = m_Pixels;
   }
 
   // The state has moved on: the next frame is drawn anew.
@@ -212,10 +203,8 @@ public:
   TFrame Frame(int number) {
     if (!m_Current) {
       m_Viewer.PaintFrame();
-      ActivateRenderingContext(m_Viewer.DC(), m_Viewer.RenderingContext());
-      GL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      GL.glReadPixels(0, 0, m_Frame.Width, m_Frame.Height, GL_RGBA, GL_UNSIGNED_BYTE, m_Pixels.data());
-      DeactivateRenderingContext();
+      m_Viewer.ReadOffscreenPixels(m_Pixels);
+      m_Frame.Pixels = m_Pixels;
       m_Current = true;
     }
     TFrame frame = m_Frame;

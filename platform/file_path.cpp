@@ -1,6 +1,7 @@
 #include "platform/file_path.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,12 @@ struct TFileCloser {
 using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 } // namespace
+
+bool HasExtension(std::string fileName, const std::string &extension) {
+  std::transform(fileName.begin(), fileName.end(), fileName.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return fileName.size() > extension.size() && fileName.ends_with(extension);
+}
 
 std::string NativePath(const std::string &fileName) {
   std::string path = fileName;

@@ -27,6 +27,10 @@ public:
 
 std::string NativePath(const std::string &fileName);
 
+// Whether fileName ends with extension (".png") in any letter case, after at least one other
+// character.
+bool HasExtension(std::string fileName, const std::string &extension);
+
 // The whole content of a regular file. Anything else (a directory, a pipe, a device) is
 // refused at once with EFOpenError, without waiting for data; so is a file larger than
 // maxSize bytes, before anything is read, so that a caller never holds more than it has

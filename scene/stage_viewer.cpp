@@ -10,6 +10,7 @@
 #include "opengl/opengl_error.h"
 #include "opengl/opengl_library.h"
 #include "opengl/xopengl.h"
+#include "pictures/bitmap.h"
 #include "platform/exception.h"
 #include "platform/gl_context.h"
 #include "scene/behaviours.h"
@@ -172,6 +173,35 @@ void TGLStageViewer::AttachOffscreen(int width, int height) {
   m_OffscreenHeight = height;
   CreateContext();
   m_InvalidatePending = false;
+}
+
+void TGLStageViewer::ReadOffscreenPixels(std::vector<std::uint8_t> &rgba) {
+  if (!m_OwnsOffscreenDC || m_RenderingContext == HGLRC{})
+    throw EOpenGLError("the viewer has no off-screen surface to read");
+  rgba.resize(static_cast<std::size_t>(m_OffscreenWidth) * static_cast<std::size_t>(m_OffscreenHeight) * 4);
+  WithContext([&] {
+    GL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GL.glReadPixels(0, 0, m_OffscreenWidth, m_OffscreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  });
+}
+
+void TGLStageViewer::ReadOffscreenPicture(TBitmap &picture) {
+  std::vector<std::uint8_t> rgba;
+  ReadOffscreenPixels(rgba);
+  const int width = m_OffscreenWidth;
+  const int height = m_OffscreenHeight;
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  picture.SetSize(width, height);
+  for (int row = 0; row < height; ++row) {
+    // The picture's first row is the top one, its pixels blue, green, red.
+    const std::uint8_t *source = rgba.data() + static_cast<std::size_t>(height - 1 - row) * width * 4;
+    std::uint8_t *target = picture.ScanLine(row);
+    for (int x = 0; x < width; ++x) {
+      target[3 * x] = source[4 * x + 2];
+      target[3 * x + 1] = source[4 * x + 1];
+      target[3 * x + 2] = source[4 * x];
+    }
+  }
 }
 
 TContextCreateOptions TGLStageViewer::CreateOptions() const {

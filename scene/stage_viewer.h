@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+class TBitmap;
 class TGLCamera;
 class TGLObjectEffect;
 class TGLStage;
@@ -75,6 +76,11 @@ public:
   // Draws into an off-screen surface of width x height pixels instead of a window: the
   // context is made on it at once. Needs the OpenGL libraries; raises on failure.
   void AttachOffscreen(int width, int height);
+  // The off-screen surface's last frame: RGBA bytes, rows packed, bottom row first (as OpenGL
+  // reads them), into rgba, resized to fit (a caller reading many frames keeps one buffer);
+  // or as a 24-bit picture, top row first. Raise EOpenGLError without an off-screen surface.
+  void ReadOffscreenPixels(std::vector<std::uint8_t> &rgba);
+  void ReadOffscreenPicture(TBitmap &picture);
 
   HGLRC RenderingContext() const { return m_RenderingContext; }
   HDC DC() const { return m_DC; }

@@ -4,18 +4,14 @@
 //   consumer OUT.png
 #include "objects/space_text.h"
 #include "objects/sphere.h"
-#include "opengl/entry_points.h"
-#include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <vector>
 
 int main(int argc, char **argv) {
   if (argc != 2) {
@@ -64,24 +60,8 @@ int main(int argc, char **argv) {
     viewer.AttachOffscreen(width, height);
     viewer.PaintFrame();
 
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
-    GL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    GL.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    DeactivateRenderingContext();
-
-    // OpenGL's rows run bottom up; the bitmap's pixels are blue, green, red.
     TBitmap picture;
-    picture.SetSize(width, height);
-    for (int row = 0; row < height; ++row) {
-      const std::uint8_t *source = &rgba[static_cast<std::size_t>(height - 1 - row) * width * 4];
-      std::uint8_t *target = picture.ScanLine(row);
-      for (int x = 0; x < width; ++x) {
-        target[3 * x] = source[4 * x + 2];
-        target[3 * x + 1] = source[4 * x + 1];
-        target[3 * x + 2] = source[4 * x];
-      }
-    }
+    viewer.ReadOffscreenPicture(picture);
     picture.SaveToFile(argv[1]);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "consumer: %s\n", error.what());

@@ -12,16 +12,12 @@
 
 #include "components/description.h"
 #include "geometry/engine_warnings.h"
-#include "opengl/entry_points.h"
-#include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
 #include "platform/command_line.h"
 #include "platform/exception.h"
+#include "platform/file_path.h"
 #include "scene/stage_viewer.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,11 +34,6 @@ struct TOptions {
   int Width = 800;
   int Height = 450;
 };
-
-bool EndsWithPng(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.size() > 4 && name.ends_with(".png");
-}
 
 const char *const kHelp = R"(usage: gallery SCENE.txt OUT.png [--size WxH]
 
@@ -71,29 +62,9 @@ TOptions ParseOptions(TCommandLine &commandLine) {
     commandLine.Refuse("usage: gallery SCENE.txt OUT.png [--size WxH] (see --help)");
   options.Scene = files[0];
   options.Output = files[1];
-  if (!EndsWithPng(options.Output))
+  if (!HasExtension(options.Output, ".png"))
     commandLine.Refuse("the output must be a .png file: '" + options.Output + "'");
   return options;
-}
-
-// The viewer's last frame into bitmap, top row first, 24 bits a pixel.
-void ReadFrame(TGLStageViewer &viewer, int width, int height, TBitmap &bitmap) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-  ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
-  GL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  GL.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  DeactivateRenderingContext();
-  bitmap.SetSize(width, height);
-  for (int row = 0; row < height; ++row) {
-    // OpenGL's first row is the bottom one; the picture's pixels are blue, green, red.
-    const std::uint8_t *source = rgba.data() + static_cast<std::size_t>(height - 1 - row) * width * 4;
-    std::uint8_t *target = bitmap.ScanLine(row);
-    for (int x = 0; x < width; ++x) {
-      target[3 * x] = source[4 * x + 2];
-      target[3 * x + 1] = source[4 * x + 1];
-      target[3 * x + 2] = source[4 * x];
-    }
-  }
 }
 
 } // namespace
@@ -127,7 +98,7 @@ int main(int argc, char **argv) {
   try {
     viewer->AttachOffscreen(options.Width, options.Height);
     viewer->PaintFrame();
-    ReadFrame(*viewer, options.Width, options.Height, picture);
+    viewer->ReadOffscreenPicture(picture);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "gallery: %s\n", error.what());
     return 1;

@@ -3,8 +3,6 @@
 // rasterisation (a few pixels of an edge) but not a moved, missing or recoloured object.
 #include "title_fixture.h"
 
-#include "opengl/entry_points.h"
-#include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +16,6 @@ namespace {
 constexpr int kWidth = 400;
 constexpr int kHeight = 225;
 
-// The frame just drawn, into a 24-bit bitmap with its top row first.
-void ReadFrame(TForm1 &form, TBitmap &bitmap) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  ActivateRenderingContext(form.GLStageViewer1->DC(), form.GLStageViewer1->RenderingContext());
-  GL.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  DeactivateRenderingContext();
-  bitmap.SetSize(kWidth, kHeight);
-  for (int row = 0; row < kHeight; ++row)
-    for (int x = 0; x < kWidth; ++x)
-      for (int c = 0; c < 3; ++c)
-        bitmap.ScanLine(row)[3 * x + c] = rgba[(static_cast<std::size_t>(kHeight - 1 - row) * kWidth + x) * 4 + 2 - c];
-}
-
 // Plays the title from its folder (where files/1.bmp is) to the given tick and compares.
 void ExpectLikeReference(int ticks, const std::string &name) {
   const std::filesystem::path previous = std::filesystem::current_path();
@@ -41,7 +26,7 @@ void ExpectLikeReference(int ticks, const std::string &name) {
   for (int tick = 0; tick < ticks; ++tick)
     title.Step();
   TBitmap actual;
-  ReadFrame(*title.Form, actual);
+  title.Form->GLStageViewer1->ReadOffscreenPicture(actual);
 
   const std::string reference = std::string(TITLEFLY_SOURCE_DIR) + "/tests/app/references/" + name + ".png";
   TBitmap expected;

@@ -6,7 +6,6 @@
 #include "objects/drawing_classes.h"
 #include "objects/lines.h"
 #include "objects/polygon.h"
-#include "opengl/rendering_context.h"
 #include "opengl/xopengl.h"
 #include "pictures/picture_codec.h"
 #include "scene/camera.h"
@@ -82,11 +81,8 @@ struct TDrawingScene {
   // RGB rows, top row first.
   std::vector<std::uint8_t> Frame() {
     Viewer.PaintFrame();
-    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
-    ActivateRenderingContext(Viewer.DC(), Viewer.RenderingContext());
-    GL.glFinish();
-    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    DeactivateRenderingContext();
+    std::vector<std::uint8_t> rgba;
+    Viewer.ReadOffscreenPixels(rgba);
     Last.clear();
     for (int y = kSize - 1; y >= 0; --y)
       for (int x = 0; x < kSize; ++x)

@@ -14,7 +14,6 @@
 #include "objects/sprite.h"
 #include "objects/teapot.h"
 #include "objects/torus.h"
-#include "opengl/rendering_context.h"
 #include "pictures/picture_codec.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
@@ -68,11 +67,8 @@ struct TFamilyScene : TSceneFixture {
   // RGB, top row first.
   std::vector<std::uint8_t> Frame() {
     Viewer.PaintFrame();
-    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
-    ActivateRenderingContext(Viewer.DC(), Viewer.RenderingContext());
-    GL.glFinish();
-    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    DeactivateRenderingContext();
+    std::vector<std::uint8_t> rgba;
+    Viewer.ReadOffscreenPixels(rgba);
     std::vector<std::uint8_t> rgb;
     rgb.reserve(kSize * kSize * 3);
     for (int y = kSize - 1; y >= 0; --y)

@@ -6,7 +6,6 @@
 #include "objects/solid_classes.h"
 
 #include "materials/picture_image.h"
-#include "opengl/rendering_context.h"
 #include "pictures/bitmap.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
@@ -48,11 +47,7 @@ struct TSolidView : TSceneFixture {
 
   void Frame() {
     Viewer.PaintFrame();
-    m_Frame.assign(kSize * kSize * 4, 0);
-    ActivateRenderingContext(Viewer.DC(), Viewer.RenderingContext());
-    GL.glFinish();
-    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, m_Frame.data());
-    DeactivateRenderingContext();
+    Viewer.ReadOffscreenPixels(m_Frame);
   }
 
   // Leaves the last frame in the build folder when a test fails, to be looked at.

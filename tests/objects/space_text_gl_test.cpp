@@ -200,10 +200,8 @@ TEST(SpaceTextOnMesa, TheTitleLettersDrawLitAndExtruded) {
   text.Font().SetStyle(TFontStyles{TFontStyle::fsBold, TFontStyle::fsItalic});
   text.Material().FrontProperties().Diffuse().SetColorVector({0.859f, 0.788f, 0.157f, 1});
   viewer.PaintFrame();
-  std::vector<std::uint8_t> rgba(64 * 64 * 4);
-  ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
-  GL.glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  DeactivateRenderingContext();
+  std::vector<std::uint8_t> rgba;
+  viewer.ReadOffscreenPixels(rgba);
   int lit = 0;
   for (std::size_t i = 0; i < rgba.size(); i += 4)
     lit += rgba[i] > 100 && rgba[i + 1] > 80 && rgba[i + 2] < 80;
@@ -240,10 +238,8 @@ TEST(SpaceTextOnMesa, CodesBelowTheCharacterRangeDrawNothing) {
   digits.SetCharacterRange(TSpaceTextCharRange::stcrNumbers);
   digits.Material().FrontProperties().Diffuse().SetColorVector({1, 1, 1, 1});
   viewer.PaintFrame();
-  std::vector<std::uint8_t> rgba(64 * 64 * 4);
-  ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
-  GL.glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  DeactivateRenderingContext();
+  std::vector<std::uint8_t> rgba;
+  viewer.ReadOffscreenPixels(rgba);
   int lit = 0;
   for (std::size_t i = 0; i < rgba.size(); i += 4)
     lit += rgba[i] + rgba[i + 1] + rgba[i + 2] > 0;

@@ -35,11 +35,11 @@ TFrameResult DrawAlone(const TSceneObjectRow &row) {
   viewer.AttachOffscreen(kSize, kSize);
   viewer.PaintFrame();
   TFrameResult result;
-  std::vector<std::uint8_t> rgba(kSize * kSize * 4);
   ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
   result.Error = GL.glGetError();
-  GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   DeactivateRenderingContext();
+  std::vector<std::uint8_t> rgba;
+  viewer.ReadOffscreenPixels(rgba);
   for (std::size_t i = 0; i < rgba.size(); i += 4)
     if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 255)
       ++result.Coloured;

@@ -40,11 +40,8 @@ struct TLitScene : TSceneFixture {
 
   std::vector<std::uint8_t> Frame() {
     Viewer.PaintFrame();
-    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
-    ActivateRenderingContext(Viewer.DC(), Viewer.RenderingContext());
-    GL.glFinish();
-    GL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    DeactivateRenderingContext();
+    std::vector<std::uint8_t> rgba;
+    Viewer.ReadOffscreenPixels(rgba);
     Last = rgba;
     return rgba;
   }
