@@ -78,6 +78,7 @@ public:
   void Apply(TRenderContextInfo &rci) override;
   void Revert(TRenderContextInfo &rci) override;
   void ReleaseHandles(bool glContextLost) override;
+  bool Blends() const override { return m_Material.Blends(); }
 
   // A user added twice fails with an assertion.
   void AddUser(TGLMaterial &material) override;

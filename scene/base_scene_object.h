@@ -146,7 +146,7 @@ public:
   TChanges Changes() const { return m_Changes; }
   bool Visible() const { return m_Visible; }
   void SetVisible(bool visible);
-  // Whether the node's own material blends (drawn after the opaque ones, by distance); kept by
+  // Whether the node's material draws blended (after the opaque ones, by distance); kept by
   // the classes that have a material, so that sorting needs no look at it.
   bool IsBlended() const { return m_Blended; }
   bool ShowAxes() const { return m_ShowAxes; }
