@@ -32,7 +32,8 @@ class TGLBehaviours;
 class TGLObjectEffects;
 
 // dfImmediate: the geometry is emitted every frame instead of through a display list;
-// dfResetCaches: the material-state caches are reset after the node has been drawn.
+// dfResetCaches: the material-state caches are reset right after the node's geometry, wherever
+// it is drawn (by its own Render or by a proxy).
 enum class TDrawFlag : std::uint8_t { dfImmediate, dfResetCaches };
 constexpr auto EnumNames(TDrawFlag) { return MakeEnumNames("dfImmediate", "dfResetCaches"); }
 using TDrawFlags = TSet<TDrawFlag>;
