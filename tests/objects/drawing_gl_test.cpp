@@ -9,11 +9,13 @@
 #include "opengl/xopengl.h"
 #include "pictures/picture_codec.h"
 #include "scene/camera.h"
+#include "scene/light_source.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
 #include "tests/support/offscreen_context.h"
 #include "tests/support/recording_gl.h"
+#include "tests/scene/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,34 @@ TEST(DrawingOnMesa, LinesWithSplinesNodeColoursAndMarkers) {
   EXPECT_GT(lit, 10);
   EXPECT_GT(dark, 10);
   s.ExpectLooksLike("lines.png");
+}
+
+// The markers' colour is compiled into the lines' list; once the list replays, the grey square
+// drawn next must send its own colours again rather than trust the cache.
+TEST(DrawingOnMesa, AnObjectAfterDodecahedronMarkersKeepsItsMaterialFrameAfterFrame) {
+  TDrawingScene s;
+  auto &light = s.Add<TGLLightSource>();
+  light.SetLightStyle(TLightStyle::lsOmni);
+  light.Position().SetPointXYZ(0, 0, 20);
+  auto &lines = s.Add<TLines>();
+  AddNodes(lines.Nodes(), {{-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}});
+  lines.NodeColor().SetColorVector({1, 0, 0, 1});
+  lines.SetNodesAspect(TLineNodesAspect::lnaDodecahedron);
+  lines.SetNodeSize(0.2f);
+  auto &grey = s.Add<TTestQuad>();
+  grey.Position().SetY(-0.4f);
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const auto rgb = s.Frame();
+    const std::uint8_t *marker = TDrawingScene::At(rgb, 32 - 19, 32 - 19);
+    EXPECT_GT(marker[0], 100) << "the marker is red";
+    EXPECT_LT(marker[1], 20);
+    const std::uint8_t *at = TDrawingScene::At(rgb, 32, 32 + 15);
+    const int square[3] = {at[0], at[1], at[2]};
+    EXPECT_GT(square[0], 150);
+    EXPECT_EQ(square[1], square[0]) << "the square stays grey";
+    EXPECT_EQ(square[2], square[0]);
+  }
 }
 
 TEST(DrawingOnMesa, APolygonWithAHoleShowsItsTopFaceOnly) {
