@@ -9,6 +9,7 @@
 #include "opengl/xopengl.h"
 #include "pictures/picture_codec.h"
 #include "scene/camera.h"
+#include "scene/direct_opengl.h"
 #include "scene/light_source.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -183,7 +185,13 @@ TEST_F(Polygon, EachPartIsTheOutlineTessellatedWithTextureCoordinates) {
     RouteTexCoordsNowhere();
     ASSERT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(rec.Count("gluNewTess"), c.tessellations);
-    EXPECT_EQ(rec.Count("glNormal3fv"), 0u) << "no normal is sent";
+    // The nodes run counter-clockwise about +z: the top faces +z, the bottom -z.
+    std::vector<std::string> normals;
+    if (c.parts.Contains(ppTop))
+      normals.push_back("glNormal3fv([0, 0, 1])");
+    if (c.parts.Contains(ppBottom))
+      normals.push_back("glNormal3fv([-0, -0, -1])");
+    EXPECT_EQ(rec.CallsTo("glNormal3fv"), normals);
     EXPECT_EQ(Triangles(rec), c.triangles);
     const std::vector<std::string> texCoords = rec.CallsTo("glTexCoord2f");
     ASSERT_EQ(texCoords.size(), rec.Count("glVertex3fv"));
@@ -271,4 +279,51 @@ TEST(DrawingOnMesa, APolygonWithAHoleShowsItsTopFaceOnly) {
   s.Camera.Position().SetPointXYZ(0, 0, -10);
   s.Camera.Direction().SetVectorXYZ(0, 0, 1);
   EXPECT_GT(TDrawingScene::At(s.Frame(), 32, 8)[0], 200) << "but from below";
+}
+
+// A polygon is lit by its own plane's normal, whatever normal the object drawn before it left:
+// its top face (counter-clockwise nodes, seen from the camera) towards the camera, its bottom
+// face the other way.
+TEST(DrawingOnMesa, APolygonIsLitByItsOwnNormalWhateverWasDrawnBeforeIt) {
+  struct View {
+    const char *name;
+    float eye, light; // z of the camera and of the light, on either side of the polygon
+    bool lit;
+  };
+  const View views[] = {
+      {"top face, light in front", 10, 20, true},
+      {"top face, light behind", 10, -20, false},
+      {"bottom face, light on its side", -10, -20, true},
+  };
+  const std::array<float, 3> leftNormals[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}};
+  for (const View &v : views) {
+    SCOPED_TRACE(v.name);
+    std::array<int, 3> first{};
+    for (const auto &left : leftNormals) {
+      SCOPED_TRACE(testing::PrintToString(left) + " left behind");
+      TDrawingScene s;
+      auto &light = s.Add<TGLLightSource>();
+      light.SetLightStyle(TLightStyle::lsOmni);
+      light.Position().SetPointXYZ(0, 0, v.light);
+      auto &before = s.Add<TDirectOpenGL>();
+      before.OnRender = [&left](TRenderContextInfo &) { GL.glNormal3f(left[0], left[1], left[2]); };
+      auto &polygon = s.Add<TPolygon>();
+      AddNodes(polygon.Nodes(), {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}});
+      for (TGLFaceProperties *face : {&polygon.Material().FrontProperties(), &polygon.Material().BackProperties()})
+        face->Diffuse().SetColorVector({0.2f, 0.7f, 0.9f, 1});
+      s.Camera.Position().SetPointXYZ(0, 0, v.eye);
+      s.Camera.Direction().SetVectorXYZ(0, 0, v.eye > 0 ? -1 : 1);
+      const std::uint8_t *at = TDrawingScene::At(s.Frame(), 32, 32);
+      const std::array<int, 3> pixel = {at[0], at[1], at[2]};
+      if (v.lit) {
+        EXPECT_GT(pixel[2], 200) << testing::PrintToString(pixel);
+        EXPECT_GT(pixel[1], 150) << testing::PrintToString(pixel);
+      } else {
+        EXPECT_LT(pixel[2], 40) << testing::PrintToString(pixel);
+      }
+      if (&left == &leftNormals[0])
+        first = pixel;
+      EXPECT_EQ(pixel, first) << "the same as after the first normal";
+    }
+  }
 }
