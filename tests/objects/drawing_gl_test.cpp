@@ -14,9 +14,9 @@
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
+#include "tests/scene/scene_fixtures.h"
 #include "tests/support/offscreen_context.h"
 #include "tests/support/recording_gl.h"
-#include "tests/scene/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 
