@@ -1,5 +1,6 @@
 #include "components/collection.h"
 
+#include "components/update_scope.h"
 #include "platform/exception.h"
 
 #include <algorithm>
@@ -67,16 +68,11 @@ void TCollection::Assign(const TPersistent *source) {
   }
   if (other == this)
     return;
-  BeginUpdate();
-  try {
-    Clear();
-    for (int i = 0; i < other->Count(); ++i)
-      Add().Assign(&other->Items(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(this);
+  Clear();
+  for (int i = 0; i < other->Count(); ++i)
+    Add().Assign(&other->Items(i));
+  update.Close();
 }
 
 void TCollection::EndUpdate() {

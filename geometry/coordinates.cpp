@@ -77,19 +77,19 @@ void TGLCoordinates::SetComponent(int index, float value) {
 void TGLCoordinates::SetVectorXYZ(float x, float y, float z) {
   if (m_Kind == ckPoint)
     throw AssertionFailure("Assertion failure", kUnit, __LINE__);
-  StoreAndReport({x, y, z, 0});
+  ReplaceValues({x, y, z, 0});
 }
 
 void TGLCoordinates::SetVectorXYZW(float x, float y, float z, float w) {
   if (m_Kind == ckPoint)
     throw AssertionFailure("Assertion failure", kUnit, __LINE__);
-  StoreAndReport({x, y, z, w});
+  ReplaceValues({x, y, z, w});
 }
 
 void TGLCoordinates::SetPointXYZ(float x, float y, float z) {
   if (m_Kind == ckVector)
     throw AssertionFailure("Assertion failure", kUnit, __LINE__);
-  StoreAndReport({x, y, z, 1});
+  ReplaceValues({x, y, z, 1});
 }
 
 void TGLCoordinates::SetFromVector4(const TVector4 &v) {
@@ -98,7 +98,7 @@ void TGLCoordinates::SetFromVector4(const TVector4 &v) {
     values[3] = 1;
   else if (m_Kind == ckVector)
     values[3] = 0;
-  StoreAndReport(values);
+  ReplaceValues(values);
 }
 
 void TGLCoordinates::NormalizeValues() { Normalize4(m_Values); }
@@ -107,7 +107,7 @@ float TGLCoordinates::ValuesLength() const { return Length4(m_Values); }
 
 bool TGLCoordinates::SameAs(const TVector4 &v) const { return SameBits4(m_Values, v); }
 
-void TGLCoordinates::StoreAndReport(const TVector4 &values) {
+void TGLCoordinates::ReplaceValues(const TVector4 &values) {
   m_Values = values;
   ReportChange(this);
 }

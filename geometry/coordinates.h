@@ -66,7 +66,7 @@ public:
   TVector4 &DirectValues() { return m_Values; }
 
 private:
-  void StoreAndReport(const TVector4 &values);
+  void ReplaceValues(const TVector4 &values);
 
   TCoordinatesKind m_Kind;
   TVector4 m_Values;

@@ -1,6 +1,7 @@
 #include "materials/lib_material.h"
 
 #include "components/properties.h"
+#include "components/scoped_flag.h"
 #include "geometry/gl_state_cache.h"
 #include "geometry/matrix_math.h"
 #include "materials/lib_materials.h"
@@ -34,18 +35,6 @@ bool FileExists(const std::string &fileName) {
 bool IsRootedName(const std::string &fileName) {
   return fileName.find(':') != std::string::npos || fileName.starts_with('\\') || fileName.starts_with('/');
 }
-
-// Sets a flag for its lifetime, also when it ends by an exception.
-class TFlagScope {
-public:
-  explicit TFlagScope(bool &flag) : m_Flag(flag) { m_Flag = true; }
-  ~TFlagScope() { m_Flag = false; }
-  TFlagScope(const TFlagScope &) = delete;
-  TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-  bool &m_Flag;
-};
 
 } // namespace
 
@@ -263,7 +252,7 @@ void TGLLibMaterial::RemoveUser(TGLLibMaterial &entry) { std::erase(m_Users, TUs
 void TGLLibMaterial::NotifyUsers() {
   if (m_Notifying)
     return;
-  TFlagScope notifying(m_Notifying);
+  TScopedFlag notifying(m_Notifying);
   // By index, so that the list is read afresh after each report.
   for (std::size_t i = 0; i < m_Users.size(); ++i) {
     const TUser user = m_Users[i];

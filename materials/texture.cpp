@@ -14,30 +14,6 @@ namespace {
 
 constexpr TTexturePendings AllPending{TTexturePending::tpImage, TTexturePending::tpParams};
 
-// Closes an activation opened here when the scope ends, also when it ends by an exception.
-class TActivationGuard {
-public:
-  TActivationGuard(HDC dc, HGLRC rc) { ActivateRenderingContext(dc, rc); }
-  // Runs only when an exception is already on its way; that one is the failure to report.
-  ~TActivationGuard() {
-    if (!m_Open)
-      return;
-    try {
-      DeactivateRenderingContext();
-    } catch (const Exception &) {
-    }
-  }
-  TActivationGuard(const TActivationGuard &) = delete;
-  TActivationGuard &operator=(const TActivationGuard &) = delete;
-  void Close() {
-    m_Open = false;
-    DeactivateRenderingContext();
-  }
-
-private:
-  bool m_Open = true;
-};
-
 } // namespace
 
 TGLTexture::TGLTexture(TPersistent *owner)
@@ -206,7 +182,7 @@ void TGLTexture::ReleaseHandles(bool glContextLost) {
     if (ActiveDC() != HDC{}) {
       GL.glDeleteTextures(1, &m_TextureId);
     } else {
-      TActivationGuard activation(m_OwnerDC, m_OwnerRC);
+      TContextActivation activation(m_OwnerDC, m_OwnerRC);
       Assert(ActiveDC() != HDC{}, "Assertion failure", "GLTexture", 2084);
       GL.glDeleteTextures(1, &m_TextureId);
       activation.Close();

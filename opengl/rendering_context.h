@@ -2,10 +2,11 @@
 //
 // A viewer makes one context for its window with MakeRenderingContext and destroys it with
 // DestroyRenderingContext; whoever does OpenGL work outside a frame brackets it with
-// ActivateRenderingContext(dc, rc) ... DeactivateRenderingContext(). Activations nest and are
-// process-wide: only the outermost makes the context current and only the outermost release
-// clears it, so ActiveDC() tells anyone whether some context is current. Activation is also
-// where the implementation flags are read for a pixel format not seen before on this thread.
+// a TContextActivation (or ActivateRenderingContext(dc, rc) ... DeactivateRenderingContext()).
+// Activations nest and are process-wide: only the outermost makes the context current and only
+// the outermost release clears it, so ActiveDC() tells anyone whether some context is current.
+// Activation is also where the implementation flags are read for a pixel format not seen before
+// on this thread.
 //
 // Broken nesting fails with the assertion texts of unit "OpenGL12"; platform failures raise
 // EMakeCurrentFaileException, Exception or the platform's OS error.
@@ -49,6 +50,40 @@ void *ChooseVisualForRenderingContext(_XDisplay *display, int screen, TContextCr
 void ActivateRenderingContext(HDC dc, HGLRC rc);
 void DeactivateRenderingContext();
 void DestroyRenderingContext(HGLRC rc);
+
+// One activation held for a scope: the engine's only way to bracket OpenGL work outside a frame,
+// so that no context stays current when the work throws.
+//
+// Failed deactivations: Close() deactivates and raises a failure like any other call, so a scope
+// that ends normally calls Close() and its caller hears of it. The destructor closes an activation
+// still open (the scope is being left by an exception) and never throws: the exception already on
+// its way is the failure the caller hears of, and a second one would terminate the program, so a
+// deactivation failing there is dropped. Either way the activation counts as closed.
+class TContextActivation {
+public:
+  TContextActivation(HDC dc, HGLRC rc) { ActivateRenderingContext(dc, rc); }
+  ~TContextActivation() {
+    if (!m_Open)
+      return;
+    m_Open = false;
+    try {
+      DeactivateRenderingContext();
+    } catch (...) {
+    }
+  }
+  TContextActivation(const TContextActivation &) = delete;
+  TContextActivation &operator=(const TContextActivation &) = delete;
+
+  void Close() {
+    if (!m_Open)
+      return;
+    m_Open = false;
+    DeactivateRenderingContext();
+  }
+
+private:
+  bool m_Open = true;
+};
 
 // The pair of the outermost open activation; 0 when none is open.
 HDC ActiveDC();

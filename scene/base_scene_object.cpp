@@ -3,6 +3,8 @@
 #include "components/classregistry.h"
 #include "components/filer.h"
 #include "components/properties.h"
+#include "components/scoped_flag.h"
+#include "components/update_scope.h"
 #include "geometry/angles.h"
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
@@ -16,22 +18,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr const char *Unit = "GLStage";
-
-// Sets a flag for the lifetime of a scope, also when the scope is left by an exception.
-class TScopedFlag {
-public:
-  explicit TScopedFlag(bool &flag) : m_Flag(flag) { m_Flag = true; }
-  ~TScopedFlag() { m_Flag = false; }
-  TScopedFlag(const TScopedFlag &) = delete;
-  TScopedFlag &operator=(const TScopedFlag &) = delete;
-
-private:
-  bool &m_Flag;
-};
 
 constexpr TVector4 kNoRotation{0, 0, 0, 1};
 
@@ -126,10 +117,10 @@ std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::Unlink(TGLBaseSceneObjec
   m_Children.erase(it);
   unlinked->m_Parent = nullptr;
   if (keepChildren) {
-    BeginUpdate();
+    TUpdateScope update(this);
     while (unlinked->ChildCount() > 0)
       AttachChild(unlinked->Unlink(unlinked->Child(0), false));
-    EndUpdate();
+    update.Close();
   } else {
     SignalChange(this);
   }
@@ -187,13 +178,10 @@ void TGLBaseSceneObject::MoveToIndex(int index) {
   index = std::clamp(index, 0, parent->ChildCount() - 1);
   if (index == IndexInParent())
     return;
-  TGLStage *scene = m_Scene;
-  if (scene)
-    scene->BeginUpdate();
+  TUpdateScope update(m_Scene);
   std::unique_ptr<TGLBaseSceneObject> self = parent->Unlink(this, false);
   parent->InsertChild(index, std::move(self));
-  if (scene)
-    scene->EndUpdate();
+  update.Close();
 }
 
 void TGLBaseSceneObject::FreeAllChildren() {
@@ -308,14 +296,9 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
   if (other == this)
     return;
   if (m_Scene) {
-    if (m_Scene->ActivateContext()) {
-      try {
-        ReleaseHandlesDeep(*this, false);
-      } catch (...) {
-        m_Scene->DeactivateContext();
-        throw;
-      }
-      m_Scene->DeactivateContext();
+    if (std::optional<TContextActivation> activation = m_Scene->ActivateContext()) {
+      ReleaseHandlesDeep(*this, false);
+      activation->Close();
     }
   } else {
     ReleaseHandlesDeep(*this, true);
@@ -341,25 +324,17 @@ void TGLBaseSceneObject::Assign(const TPersistent *source) {
   m_TransformationMode = other->m_TransformationMode;
   FreeAllChildren();
   AssignSceneDeep(*this, other->m_Scene);
-  if (m_Scene)
-    m_Scene->BeginUpdate();
-  try {
-    for (const auto &sourceChild : other->m_Children) {
-      const TRegisteredClass &registered = FindClass(sourceChild->ClassName());
-      std::unique_ptr<TComponent> made = registered.CreateComponent(this);
-      auto *copy = dynamic_cast<TGLBaseSceneObject *>(made.get());
-      Assert(copy != nullptr, "Assertion failure", Unit, __LINE__);
-      InsertComponent(std::move(made));
-      AttachChild(copy);
-      copy->Assign(sourceChild.get());
-    }
-  } catch (...) {
-    if (m_Scene)
-      m_Scene->EndUpdate();
-    throw;
+  TUpdateScope update(m_Scene);
+  for (const auto &sourceChild : other->m_Children) {
+    const TRegisteredClass &registered = FindClass(sourceChild->ClassName());
+    std::unique_ptr<TComponent> made = registered.CreateComponent(this);
+    auto *copy = dynamic_cast<TGLBaseSceneObject *>(made.get());
+    Assert(copy != nullptr, "Assertion failure", Unit, __LINE__);
+    InsertComponent(std::move(made));
+    AttachChild(copy);
+    copy->Assign(sourceChild.get());
   }
-  if (m_Scene)
-    m_Scene->EndUpdate();
+  update.Close();
   OnProgress = other->OnProgress;
   if (other->m_Behaviours || m_Behaviours)
     Behaviours().Assign(other->m_Behaviours.get());

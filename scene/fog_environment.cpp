@@ -12,6 +12,20 @@ namespace {
 // The driver's own fog distance mode, read the first time the default is asked for.
 GLint SavedFogDistanceMode = -1;
 
+void SendFogDistance(TFogDistance distance) {
+  switch (distance) {
+  case TFogDistance::fdDefault:
+    if (SavedFogDistanceMode == -1)
+      GL.glGetIntegerv(GL_FOG_DISTANCE_MODE_NV, &SavedFogDistanceMode);
+    else
+      GL.glFogi(GL_FOG_DISTANCE_MODE_NV, SavedFogDistanceMode);
+    break;
+  case TFogDistance::fdEyeRadial: GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_RADIAL_NV); break;
+  case TFogDistance::fdEyePlane: GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE_ABSOLUTE_NV); break;
+  default: throw AssertionFailure("Assertion failure", "GLStage", 4631);
+  }
+}
+
 } // namespace
 
 TGLFogEnvironment::TGLFogEnvironment(TGLStageViewer *viewer)
@@ -88,16 +102,10 @@ void TGLFogEnvironment::Apply() {
     return;
   if (!m_Viewer || m_Viewer->RenderingContext() == HGLRC{} || m_Viewer->DC() == HDC{})
     return;
-  ActivateRenderingContext(m_Viewer->DC(), m_Viewer->RenderingContext());
+  TContextActivation activation(m_Viewer->DC(), m_Viewer->RenderingContext());
   // Counted as sent also when a distance mode fails, as the rest has gone out by then.
   m_Sent = settings;
-  struct TDone {
-    bool &changed;
-    ~TDone() {
-      changed = false;
-      DeactivateRenderingContext();
-    }
-  } done{m_Changed};
+  m_Changed = false;
   const float density = m_FogColor.Alpha();
   switch (m_FogMode) {
   case TFogMode::fmLinear: GL.glFogi(GL_FOG_MODE, GL_LINEAR); break;
@@ -113,17 +121,7 @@ void TGLFogEnvironment::Apply() {
   GL.glFogfv(GL_FOG_COLOR, m_FogColor.ColorVector().data());
   GL.glFogf(GL_FOG_START, m_FogStart);
   GL.glFogf(GL_FOG_END, m_FogEnd);
-  if (!GL_NV_fog_distance)
-    return;
-  switch (m_FogDistance) {
-  case TFogDistance::fdDefault:
-    if (SavedFogDistanceMode == -1)
-      GL.glGetIntegerv(GL_FOG_DISTANCE_MODE_NV, &SavedFogDistanceMode);
-    else
-      GL.glFogi(GL_FOG_DISTANCE_MODE_NV, SavedFogDistanceMode);
-    break;
-  case TFogDistance::fdEyeRadial: GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_RADIAL_NV); break;
-  case TFogDistance::fdEyePlane: GL.glFogi(GL_FOG_DISTANCE_MODE_NV, GL_EYE_PLANE_ABSOLUTE_NV); break;
-  default: throw AssertionFailure("Assertion failure", "GLStage", 4631);
-  }
+  if (GL_NV_fog_distance)
+    SendFogDistance(m_FogDistance);
+  activation.Close();
 }

@@ -14,6 +14,7 @@
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -156,23 +157,14 @@ void TGLBaseSceneObject::ReleaseHandles(bool glContextLost) {
 }
 
 void TGLBaseSceneObject::ReleaseHandlesDeep(TGLBaseSceneObject &node, bool glContextLost) {
-  bool activated = false;
-  if (!glContextLost && ActiveDC() == HDC{} && node.m_Scene)
-    activated = node.m_Scene->ActivateContext();
-  auto deactivate = [&] {
-    if (activated)
-      node.m_Scene->DeactivateContext();
-  };
-  try {
-    node.m_Changes.Include(TChange::chStructure);
-    for (const auto &child : node.m_Children)
-      ReleaseHandlesDeep(*child, glContextLost);
-    node.ReleaseHandles(glContextLost);
-  } catch (...) {
-    deactivate();
-    throw;
-  }
-  deactivate();
+  std::optional<TContextActivation> activation =
+      !glContextLost && ActiveDC() == HDC{} && node.m_Scene ? node.m_Scene->ActivateContext() : std::nullopt;
+  node.m_Changes.Include(TChange::chStructure);
+  for (const auto &child : node.m_Children)
+    ReleaseHandlesDeep(*child, glContextLost);
+  node.ReleaseHandles(glContextLost);
+  if (activation)
+    activation->Close();
 }
 
 void TGLBaseSceneObject::DrawAxisLines(unsigned short pattern, float length) {

@@ -1,24 +1,13 @@
 #include "scene/proxy_object.h"
 
 #include "components/properties.h"
+#include "components/scoped_flag.h"
 #include "scene/behaviours.h"
 #include "scene/stage.h"
 
 #include <string>
 
 namespace {
-
-// Holds a flag set for the lifetime of a scope, also when the scope is left by an exception.
-class TFlagScope {
-public:
-  explicit TFlagScope(bool &flag) : m_Flag(flag) { m_Flag = true; }
-  ~TFlagScope() { m_Flag = false; }
-  TFlagScope(const TFlagScope &) = delete;
-  TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-  bool &m_Flag;
-};
 
 // Proxies being drawn through, innermost last; the engine draws on one thread.
 int g_ProxyDepth = 0;
@@ -91,7 +80,7 @@ void TGLProxyObject::DrawContents(TRenderContextInfo &rci) {
   const bool masterEffects =
       master && m_ProxyOptions.Contains(TGLProxyObjectOption::pooEffects) && master->Effects().Count() > 0;
   if (master && m_ProxyOptions.Contains(TGLProxyObjectOption::pooObjects)) {
-    TFlagScope drawing(m_DrawingMaster);
+    TScopedFlag drawing(m_DrawingMaster);
     TDepthScope depth(g_ProxyDepth);
     master->DrawContents(rci);
     master->ContentsDrawn();

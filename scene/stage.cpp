@@ -134,17 +134,14 @@ void TGLStage::RemoveViewer(TGLStageViewer &viewer) {
   RemoveFreeNotification(&viewer);
 }
 
-bool TGLStage::ActivateContext() {
+std::optional<TContextActivation> TGLStage::ActivateContext() {
   if (m_Viewers.empty() || m_SharedContext == HGLRC{})
-    return false;
+    return std::nullopt;
   const HDC dc = m_Viewers.front()->DC();
   if (dc == HDC{})
-    return false;
-  ActivateRenderingContext(dc, m_SharedContext);
-  return true;
+    return std::nullopt;
+  return std::optional<TContextActivation>(std::in_place, dc, m_SharedContext);
 }
-
-void TGLStage::DeactivateContext() { DeactivateRenderingContext(); }
 
 bool TGLStage::CanReleaseHandles() const {
   return ActiveDC() != HDC{} || (!m_Viewers.empty() && m_SharedContext != HGLRC{} && m_Viewers.front()->DC() != HDC{});

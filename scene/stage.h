@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TGLCamera;
@@ -56,10 +57,9 @@ public:
   HGLRC SharedContext() const { return m_SharedContext; }
   TGLStageViewer *CurrentViewer() const { return m_CurrentViewer; }
 
-  // Makes the shared context current on the first viewer's window; false (and nothing made
-  // current) without a viewer or a window. After true the caller calls DeactivateContext.
-  bool ActivateContext();
-  void DeactivateContext();
+  // Makes the shared context current on the first viewer's window for as long as the result
+  // lives; empty (and nothing made current) without a viewer or a window.
+  std::optional<TContextActivation> ActivateContext();
   // A context is current, or the shared one can be made current: display lists can be deleted
   // now. Without one they die with their context and are only forgotten.
   bool CanReleaseHandles() const;

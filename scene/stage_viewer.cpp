@@ -1,6 +1,7 @@
 #include "scene/stage_viewer.h"
 
 #include "components/properties.h"
+#include "components/scoped_flag.h"
 #include "display/video_modes.h"
 #include "geometry/engine_warnings.h"
 #include "geometry/gl_state_cache.h"
@@ -24,14 +25,6 @@
 namespace {
 
 constexpr int kDefaultPixelsPerInch = 96;
-
-// Deactivates on every way out of a scope.
-struct TActivation {
-  TActivation(HDC dc, HGLRC rc) { ActivateRenderingContext(dc, rc); }
-  ~TActivation() { DeactivateRenderingContext(); }
-  TActivation(const TActivation &) = delete;
-  TActivation &operator=(const TActivation &) = delete;
-};
 
 } // namespace
 
@@ -59,8 +52,9 @@ TGLStageViewer::~TGLStageViewer() {
 template <class Work> void TGLStageViewer::WithContext(Work &&work) {
   if (m_RenderingContext == HGLRC{} || m_DC == HDC{})
     return;
-  TActivation activation(m_DC, m_RenderingContext);
+  TContextActivation activation(m_DC, m_RenderingContext);
   work();
+  activation.Close();
 }
 
 // ---- component --------------------------------------------------------------------------
@@ -212,15 +206,11 @@ TContextCreateOptions TGLStageViewer::CreateOptions() const {
 }
 
 void TGLStageViewer::CreateContext() {
-  m_Rendering = true;
-  struct TDone {
-    bool &rendering;
-    ~TDone() { rendering = false; }
-  } done{m_Rendering};
+  TScopedFlag rendering(m_Rendering);
   m_RenderingContext = MakeRenderingContext(m_DC, CreateOptions(), 32, StencilBits(), 0, 0, 0);
   if (m_RenderingContext == HGLRC{})
     throw AssertionFailure("Assertion failure", "GLStage", 4736);
-  TActivation activation(m_DC, m_RenderingContext);
+  TContextActivation activation(m_DC, m_RenderingContext);
   if (!GLVersion11)
     throw EOpenGLError("Need at least OpenGL version 1.1");
   m_BuffersToClear = m_StencilTest
@@ -236,6 +226,7 @@ void TGLStageViewer::CreateContext() {
   m_FogEnvironment.ContextCreated();
   const TVector4 clear = SystemColorToVector(m_BackgroundColor, 1);
   GL.glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  activation.Close();
 }
 
 void TGLStageViewer::SetupFixedState() {
@@ -325,12 +316,8 @@ void TGLStageViewer::PaintFrame() {
   if (scene)
     scene->AddViewer(*this);
   {
-    TActivation activation(m_DC, m_RenderingContext);
-    m_Rendering = true;
-    struct TDone {
-      bool &rendering;
-      ~TDone() { rendering = false; }
-    } done{m_Rendering};
+    TContextActivation activation(m_DC, m_RenderingContext);
+    TScopedFlag rendering(m_Rendering);
     const auto start = std::chrono::steady_clock::now();
     ClearBuffers();
     RenderScene(m_ViewPort, m_OwnsOffscreenDC ? kDefaultPixelsPerInch : m_Window->PixelsPerInch());
@@ -348,6 +335,7 @@ void TGLStageViewer::PaintFrame() {
               static_cast<float>(m_FrameCount / std::chrono::duration<double>(m_MonitorTicks).count());
       }
     }
+    activation.Close();
   }
   if (AfterRender)
     AfterRender(this);

@@ -155,7 +155,7 @@ TEST_F(MaterialLibraryTest, OffsetAndScaleReachTheTextureMatrix) {
 }
 
 TEST_F(MaterialLibraryTest, TheSecondTextureGoesOnUnitOne) {
-  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TScopedFlag multitexture(GL_ARB_multitexture, true);
   TGLLibMaterial &base = Add("Base");
   TGLLibMaterial &detail = Add("Detail");
   GiveTexture(detail);
@@ -187,7 +187,7 @@ TEST_F(MaterialLibraryTest, TheSecondTextureGoesOnUnitOne) {
 }
 
 TEST_F(MaterialLibraryTest, WithoutMultitextureTheSecondTextureHasNoEffect) {
-  TFlagOverride multitexture(GL_ARB_multitexture, false);
+  TScopedFlag multitexture(GL_ARB_multitexture, false);
   RouteTexCoordsPlain();
   TGLLibMaterial &base = Add("Base");
   GiveTexture(Add("Detail"));
@@ -374,7 +374,7 @@ TEST_F(MaterialLibraryTest, DeletingOneOfTwoEntriesOfANameCannotCloseALoop) {
 
 // Assigned a new second-texture name, an entry stops using the entry it found for the old one.
 TEST_F(MaterialLibraryTest, AnAssignedEntryTakesItsNewSecondTexture) {
-  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TScopedFlag multitexture(GL_ARB_multitexture, true);
   TGLLibMaterial &base = Add("Base");
   TGLLibMaterial &first = Add("First");
   TGLLibMaterial &second = Add("Second");
@@ -403,7 +403,7 @@ TEST_F(MaterialLibraryTest, AnAssignedEntryTakesItsNewSecondTexture) {
 }
 
 TEST_F(MaterialLibraryTest, ADestroyedEntryIsForgottenByItsUsers) {
-  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TScopedFlag multitexture(GL_ARB_multitexture, true);
   TGLLibMaterial &base = Add("Base");
   GiveTexture(Add("Detail"));
   base.SetTexture2Name("Detail");
@@ -448,7 +448,7 @@ TEST_F(MaterialLibraryTest, TheLibraryMayGoBeforeItsUsers) {
 }
 
 TEST_F(MaterialLibraryTest, AChangeOfAnEntryRepaintsEveryObjectThatShowsIt) {
-  TFlagOverride multitexture(GL_ARB_multitexture, true);
+  TScopedFlag multitexture(GL_ARB_multitexture, true);
   TGLLibMaterial &detail = Add("Detail");
   GiveTexture(detail);
   Add("Base").SetTexture2Name("Detail");

@@ -3,6 +3,7 @@
 // glGenTextures hands out names.
 #pragma once
 
+#include "components/scoped_flag.h"
 #include "geometry/update_able.h"
 #include "opengl/implementation_flags.h"
 #include "pictures/bitmap.h"
@@ -69,19 +70,6 @@ inline std::unique_ptr<TBitmap> PatternBitmap(int width, int height, TPixelForma
   return result;
 }
 
-// Sets an implementation flag for the life of the object.
-class TFlagOverride {
-public:
-  TFlagOverride(bool &flag, bool value) : m_Flag(flag), m_Saved(flag) { m_Flag = value; }
-  ~TFlagOverride() { m_Flag = m_Saved; }
-  TFlagOverride(const TFlagOverride &) = delete;
-  TFlagOverride &operator=(const TFlagOverride &) = delete;
-
-private:
-  bool &m_Flag;
-  bool m_Saved;
-};
-
 // A stub OpenGL table with GL_MAX_TEXTURE_SIZE 1024 and a glGenTextures that hands out 7, 8, ...
 // (0 once ZeroNames is set); both extension flags the texture asks are cleared.
 class StubGLTest : public testing::Test {
@@ -98,7 +86,7 @@ protected:
   }
 
   RecordingGL m_Recording;
-  TFlagOverride m_Compression{GL_ARB_texture_compression, false};
-  TFlagOverride m_Anisotropy{GL_EXT_texture_filter_anisotropic, false};
+  TScopedFlag m_Compression{GL_ARB_texture_compression, false};
+  TScopedFlag m_Anisotropy{GL_EXT_texture_filter_anisotropic, false};
   static inline GLuint s_NextName = 7;
 };

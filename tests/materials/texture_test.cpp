@@ -231,7 +231,7 @@ TEST_F(TextureTest, AnisotropyIsSentOnlyWhenOffered) {
   m_Texture.SetFilteringQuality(TGLTextureFilteringQuality::tfAnisotropic);
   m_Texture.SendParameters();
   EXPECT_EQ(m_Recording.Count("glTexParameteri"), 4u);
-  TFlagOverride offered(GL_EXT_texture_filter_anisotropic, true);
+  TScopedFlag offered(GL_EXT_texture_filter_anisotropic, true);
   m_Recording.Clear();
   m_Texture.SendParameters();
   EXPECT_EQ(m_Recording.CallsTo("glTexParameteri").back(),
@@ -269,7 +269,7 @@ TEST_F(TextureTest, CompressionIsAskedOnlyBehindItsFlag) {
   const auto picture = PatternBitmap(4, 4);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);
-    TFlagOverride flag(GL_ARB_texture_compression, c.Flag);
+    TScopedFlag flag(GL_ARB_texture_compression, c.Flag);
     TGLTexture texture(nullptr);
     texture.Image().Assign(picture.get());
     texture.SetCompression(c.Compression);
@@ -364,7 +364,7 @@ TEST_F(TextureTest, ValuesOutsideTheirTablesFailTheUpload) {
       {"image alpha", [](TGLTexture &t) { t.SetImageAlpha(static_cast<TGLTextureImageAlpha>(99)); },
        "Assertion failure (GLTexture, line 2157)"},
   };
-  TFlagOverride compression(GL_ARB_texture_compression, true);
+  TScopedFlag compression(GL_ARB_texture_compression, true);
   const auto picture = PatternBitmap(4, 4);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Name);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -220,6 +221,49 @@ TEST_F(OffscreenContext, AFailedMakeCurrentNamesBothHandles) {
 TEST_F(OffscreenContext, AnOverlayLayerRaisesTheSystemError) {
   const HDC dc = NewDC();
   EXPECT_THROW(MakeRenderingContext(dc, {}, 32, 0, 0, 0, 1), EOSError);
+}
+
+// The release of a scoped activation fails: Close() raises it, and a scope left by an exception
+// hands that exception on instead of ending the program with a second one.
+TEST_F(OffscreenContext, AScopedActivationRaisesAFailedReleaseOnlyFromClose) {
+  const HDC dc = NewDC();
+  const HGLRC rc = NewContext(dc);
+  const auto release = GL.eglMakeCurrent;
+  auto failRelease = [&] { GL.eglMakeCurrent = [](void *, void *, void *, void *) -> unsigned { return 0; }; };
+  auto restore = [&] {
+    GL.eglMakeCurrent = release;
+    // The failed release left the context current: release it for the tests that follow.
+    ActivateRenderingContext(dc, rc);
+    DeactivateRenderingContext();
+  };
+
+  try {
+    TContextActivation activation(dc, rc);
+    failRelease();
+    throw std::runtime_error("the work failed");
+  } catch (const std::runtime_error &e) {
+    EXPECT_STREQ(e.what(), "the work failed");
+  }
+  EXPECT_EQ(ActivationCount(), 0);
+  restore();
+
+  {
+    TContextActivation activation(dc, rc);
+    failRelease();
+    EXPECT_THROW(
+        {
+          try {
+            activation.Close();
+          } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), "DeactivateRenderingContext: wglMakeCurrent failed");
+            throw;
+          }
+        },
+        Exception);
+  }
+  EXPECT_EQ(ActivationCount(), 0) << "closed once, the destructor does not release again";
+  restore();
+  EXPECT_EQ(ActiveDC(), HDC{});
 }
 
 } // namespace
