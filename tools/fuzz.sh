@@ -21,7 +21,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/.ci/lsan.supp:print_suppr
 "$root/tools/build_fuzz_libraries.sh" "$build/libraries"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTITLEFLY_FUZZ=ON -DTITLEFLY_FUZZ_LIBRARIES="$build/libraries" \
   -DTITLEFLY_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j 2 --target picture_fuzz_fuzzer description_fuzz_fuzzer
+cmake --build "$build" -j 2 --target picture_fuzz_fuzzer description_fuzz_fuzzer description_lexer_fuzz_fuzzer
 
 run() {
   local target=$1 corpus=$2
@@ -38,3 +38,4 @@ run() {
 }
 run picture_fuzz "$root/tests/fuzz/picture/corpus" picture
 run description_fuzz "$root/tests/fuzz/description_corpus" description
+run description_lexer_fuzz "$root/tests/fuzz/description_lexer/corpus" description_lexer
