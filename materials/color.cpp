@@ -3,6 +3,7 @@
 #include "components/binary_singles.h"
 #include "components/filer.h"
 #include "components/properties.h"
+#include "components/store_and_report.h"
 
 #include <bit>
 #include <cstdint>
@@ -75,10 +76,7 @@ void TGLColor::InitializeColor(const TVector4 &color) {
 }
 
 void TGLColor::SetComponent(int index, float value) {
-  if (m_ColorVector[index] == value)
-    return;
-  m_ColorVector[index] = value;
-  ReportChange(this);
+  StoreAndReport(m_ColorVector[index], value, [this] { ReportChange(this); });
 }
 
 TVector4 SystemColorToVector(TColor color, float alpha) {

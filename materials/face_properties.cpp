@@ -1,6 +1,7 @@
 #include "materials/face_properties.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/gl_state_cache.h"
 
 #include <algorithm>
@@ -40,18 +41,12 @@ void TGLFaceProperties::PublishProperties(TPropertyPublisher &publisher) {
 }
 
 void TGLFaceProperties::SetPolygonMode(TPolygonMode mode) {
-  if (mode == m_PolygonMode)
-    return;
-  m_PolygonMode = mode;
-  ReportChange(this);
+  StoreAndReport(m_PolygonMode, mode, [this] { ReportChange(this); });
 }
 
 void TGLFaceProperties::SetShininess(TShininess shininess) {
   shininess = std::min(shininess, MaxShininess);
-  if (shininess == m_Shininess)
-    return;
-  m_Shininess = shininess;
-  ReportChange(this);
+  StoreAndReport(m_Shininess, shininess, [this] { ReportChange(this); });
 }
 
 void TGLFaceProperties::Apply(GLenum face) const {

@@ -1,6 +1,7 @@
 #include "materials/material.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/gl_state_cache.h"
 #include "platform/exception.h"
 
@@ -91,17 +92,11 @@ void TGLMaterial::SetBackProperties(const TGLFaceProperties &properties) {
 }
 
 void TGLMaterial::SetBlendingMode(TBlendingMode mode) {
-  if (mode == m_BlendingMode)
-    return;
-  m_BlendingMode = mode;
-  ReportChange(this);
+  StoreAndReport(m_BlendingMode, mode, [this] { ReportChange(this); });
 }
 
 void TGLMaterial::SetMaterialOptions(TMaterialOptions options) {
-  if (options == m_MaterialOptions)
-    return;
-  m_MaterialOptions = options;
-  ReportChange(this);
+  StoreAndReport(m_MaterialOptions, options, [this] { ReportChange(this); });
 }
 
 void TGLMaterial::SetTexture(const TGLTexture &texture) { Texture().Assign(&texture); }

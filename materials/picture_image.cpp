@@ -1,6 +1,7 @@
 #include "materials/picture_image.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/file_helpers.h"
 #include "materials/image_dialogs.h"
 #include "materials/stored_picture.h"
@@ -188,8 +189,5 @@ void TGLPicFileImage::PublishProperties(TPropertyPublisher &publisher) {
 }
 
 void TGLPicFileImage::SetPictureFileName(const std::string &name) {
-  if (name == m_PictureFileName)
-    return;
-  m_PictureFileName = name;
-  InvalidateImage();
+  StoreAndReport(m_PictureFileName, name, [this] { InvalidateImage(); });
 }

@@ -2,6 +2,7 @@
 
 #include "components/classregistry.h"
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/gl_state_cache.h"
 #include "materials/bitmap32.h"
 #include "materials/picture_image.h"
@@ -243,10 +244,7 @@ void TGLTexture::ReplaceImage(const TGLTextureImageClass &imageClass) {
   m_Image = std::move(image);
 }
 
-template <class T> void TGLTexture::SetParam(T &field, T value) {
-  if (field == value)
-    return;
-  field = value;
+void TGLTexture::ParamsChanged() {
   m_PendingUpdates.Include(TTexturePending::tpParams);
   ReportChange(this);
 }
@@ -257,17 +255,28 @@ void TGLTexture::SetImageAlpha(TGLTextureImageAlpha value) {
   ReportChange(this);
 }
 
-void TGLTexture::SetMagFilter(TGLMagFilter value) { SetParam(m_MagFilter, value); }
-void TGLTexture::SetMinFilter(TGLMinFilter value) { SetParam(m_MinFilter, value); }
-void TGLTexture::SetTextureMode(TGLTextureMode value) { SetParam(m_TextureMode, value); }
-void TGLTexture::SetTextureWrap(TGLTextureWrap value) { SetParam(m_TextureWrap, value); }
-void TGLTexture::SetTextureFormat(TGLTextureFormat value) { SetParam(m_TextureFormat, value); }
-void TGLTexture::SetCompression(TGLTextureCompression value) { SetParam(m_Compression, value); }
-void TGLTexture::SetFilteringQuality(TGLTextureFilteringQuality value) { SetParam(m_FilteringQuality, value); }
+void TGLTexture::SetMagFilter(TGLMagFilter value) {
+  StoreAndReport(m_MagFilter, value, [this] { ParamsChanged(); });
+}
+void TGLTexture::SetMinFilter(TGLMinFilter value) {
+  StoreAndReport(m_MinFilter, value, [this] { ParamsChanged(); });
+}
+void TGLTexture::SetTextureMode(TGLTextureMode value) {
+  StoreAndReport(m_TextureMode, value, [this] { ParamsChanged(); });
+}
+void TGLTexture::SetTextureWrap(TGLTextureWrap value) {
+  StoreAndReport(m_TextureWrap, value, [this] { ParamsChanged(); });
+}
+void TGLTexture::SetTextureFormat(TGLTextureFormat value) {
+  StoreAndReport(m_TextureFormat, value, [this] { ParamsChanged(); });
+}
+void TGLTexture::SetCompression(TGLTextureCompression value) {
+  StoreAndReport(m_Compression, value, [this] { ParamsChanged(); });
+}
+void TGLTexture::SetFilteringQuality(TGLTextureFilteringQuality value) {
+  StoreAndReport(m_FilteringQuality, value, [this] { ParamsChanged(); });
+}
 
 void TGLTexture::SetDisabled(bool value) {
-  if (m_Disabled == value)
-    return;
-  m_Disabled = value;
-  ReportChange(this);
+  StoreAndReport(m_Disabled, value, [this] { ReportChange(this); });
 }

@@ -92,7 +92,8 @@ public:
   std::int32_t RequiredMemorySize() const { return m_RequiredMemorySize; }
 
 private:
-  template <class T> void SetParam(T &field, T value);
+  // A sampling parameter differs: sent again at the next bind.
+  void ParamsChanged();
   void ReplaceImage(const TGLTextureImageClass &imageClass);
 
   GLuint m_TextureId = 0;

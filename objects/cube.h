@@ -9,6 +9,7 @@
 #include "components/set.h"
 #include "geometry/vector_types.h"
 #include "objects/normal_direction.h"
+#include "objects/shape_value.h"
 #include "scene/stage_object.h"
 
 #include <array>
@@ -50,24 +51,17 @@ public:
   void EmitGeometry(TRenderContextInfo &rci) override;
 
   float CubeWidth() const { return m_CubeWidth; }
-  void SetCubeWidth(float value) { SetShape(m_CubeWidth, value); }
+  void SetCubeWidth(float value) { SetShapeValue(*this, m_CubeWidth, value); }
   float CubeHeight() const { return m_CubeHeight; }
-  void SetCubeHeight(float value) { SetShape(m_CubeHeight, value); }
+  void SetCubeHeight(float value) { SetShapeValue(*this, m_CubeHeight, value); }
   float CubeDepth() const { return m_CubeDepth; }
-  void SetCubeDepth(float value) { SetShape(m_CubeDepth, value); }
+  void SetCubeDepth(float value) { SetShapeValue(*this, m_CubeDepth, value); }
   TNormalDirection NormalDirection() const { return m_NormalDirection; }
-  void SetNormalDirection(TNormalDirection value) { SetShape(m_NormalDirection, value); }
+  void SetNormalDirection(TNormalDirection value) { SetShapeValue(*this, m_NormalDirection, value); }
   TCubeParts Parts() const { return m_Parts; }
-  void SetParts(TCubeParts value) { SetShape(m_Parts, value); }
+  void SetParts(TCubeParts value) { SetShapeValue(*this, m_Parts, value); }
 
 private:
-  template <class T> void SetShape(T &field, T value) {
-    if (field == value)
-      return;
-    field = value;
-    MarkStructureChanged();
-  }
-
   float m_CubeWidth = 1;
   float m_CubeHeight = 1;
   float m_CubeDepth = 1;

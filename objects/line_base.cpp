@@ -1,6 +1,7 @@
 #include "objects/line_base.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "opengl/entry_points.h"
 
 TLineBase::TLineBase(TComponent *owner) : TGLImmaterialSceneObject(owner), m_LineColor(this) {
@@ -29,10 +30,7 @@ void TLineBase::PublishProperties(TPropertyPublisher &publisher) {
 }
 
 void TLineBase::SetAntiAliased(bool antiAliased) {
-  if (antiAliased == m_AntiAliased)
-    return;
-  m_AntiAliased = antiAliased;
-  MarkStructureChanged();
+  StoreAndReport(m_AntiAliased, antiAliased, [this] { MarkStructureChanged(); });
 }
 
 void TLineBase::SetLineColor(const TGLColor &color) {
@@ -41,17 +39,11 @@ void TLineBase::SetLineColor(const TGLColor &color) {
 }
 
 void TLineBase::SetLinePattern(std::uint16_t pattern) {
-  if (pattern == m_LinePattern)
-    return;
-  m_LinePattern = pattern;
-  MarkStructureChanged();
+  StoreAndReport(m_LinePattern, pattern, [this] { MarkStructureChanged(); });
 }
 
 void TLineBase::SetLineWidth(float width) {
-  if (width == m_LineWidth)
-    return;
-  m_LineWidth = width;
-  MarkStructureChanged();
+  StoreAndReport(m_LineWidth, width, [this] { MarkStructureChanged(); });
 }
 
 void TLineBase::ApplyLineStyle() const {

@@ -1,6 +1,7 @@
 #include "objects/lines.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/gl_state_cache.h"
 #include "geometry/vector_math.h"
 #include "objects/dodecahedron.h"
@@ -114,10 +115,7 @@ void TLines::SetNodeColor(const TGLColor &color) {
 }
 
 void TLines::SetNodesAspect(TLineNodesAspect aspect) {
-  if (aspect == m_NodesAspect)
-    return;
-  m_NodesAspect = aspect;
-  MarkStructureChanged();
+  StoreAndReport(m_NodesAspect, aspect, [this] { MarkStructureChanged(); });
 }
 
 void TLines::SetNodeSize(float size) {
@@ -133,10 +131,7 @@ void TLines::SetDivision(std::int32_t division) {
 }
 
 void TLines::SetSplineMode(TLineSplineMode mode) {
-  if (mode == m_SplineMode)
-    return;
-  m_SplineMode = mode;
-  MarkStructureChanged();
+  StoreAndReport(m_SplineMode, mode, [this] { MarkStructureChanged(); });
 }
 
 void TLines::SetOptions(TLinesOptions options) {

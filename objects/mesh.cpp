@@ -1,6 +1,7 @@
 #include "objects/mesh.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/gl_state_cache.h"
 #include "objects/geometry_budget.h"
 #include "opengl/entry_points.h"
@@ -75,17 +76,11 @@ void TMesh::SignalChange(TPersistent *sender) {
 }
 
 void TMesh::SetMode(TMeshMode value) {
-  if (value == m_Mode)
-    return;
-  m_Mode = value;
-  MarkStructureChanged();
+  StoreAndReport(m_Mode, value, [this] { MarkStructureChanged(); });
 }
 
 void TMesh::SetVertexMode(TVertexMode value) {
-  if (value == m_VertexMode)
-    return;
-  m_VertexMode = value;
-  MarkStructureChanged();
+  StoreAndReport(m_VertexMode, value, [this] { MarkStructureChanged(); });
 }
 
 unsigned TMesh::ListHandle(TRenderContextInfo &rci) {

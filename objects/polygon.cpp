@@ -1,6 +1,7 @@
 #include "objects/polygon.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/vector_math.h"
 
 #include <algorithm>
@@ -47,10 +48,7 @@ void TPolygon::PublishProperties(TPropertyPublisher &publisher) {
 }
 
 void TPolygon::SetParts(TPolygonParts parts) {
-  if (parts == m_Parts)
-    return;
-  m_Parts = parts;
-  MarkStructureChanged();
+  StoreAndReport(m_Parts, parts, [this] { MarkStructureChanged(); });
 }
 
 void TPolygon::EmitGeometry(TRenderContextInfo &) {

@@ -1,6 +1,7 @@
 #include "objects/polygon_base.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 
 TPolygonBase::TPolygonBase(TComponent *owner) : TGLStageObject(owner), m_Nodes(this) {}
 
@@ -42,8 +43,5 @@ void TPolygonBase::SetDivision(std::int32_t division) {
 }
 
 void TPolygonBase::SetSplineMode(TLineSplineMode mode) {
-  if (mode == m_SplineMode)
-    return;
-  m_SplineMode = mode;
-  MarkStructureChanged();
+  StoreAndReport(m_SplineMode, mode, [this] { MarkStructureChanged(); });
 }

@@ -2,11 +2,9 @@
 // that differs, then mark the node's structure changed so that its display list is rebuilt.
 #pragma once
 
+#include "components/store_and_report.h"
 #include "scene/base_scene_object.h"
 
 template <class T> void SetShapeValue(TGLBaseSceneObject &node, T &field, const T &value) {
-  if (field == value)
-    return;
-  field = value;
-  node.MarkStructureChanged();
+  StoreAndReport(field, value, [&node] { node.MarkStructureChanged(); });
 }

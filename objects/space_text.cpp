@@ -1,6 +1,7 @@
 #include "objects/space_text.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "objects/font_manager.h"
 #include "objects/geometry_budget.h"
 #include "opengl/entry_points.h"
@@ -50,10 +51,7 @@ void TSpaceText::FontChanged() {
 
 void TSpaceText::SetExtrusion(float value) {
   Assert(value >= 0, "Extrusion must be >=0", "GLObjects", __LINE__);
-  if (value == m_Extrusion)
-    return;
-  m_Extrusion = value;
-  FontChanged();
+  StoreAndReport(m_Extrusion, value, [this] { FontChanged(); });
 }
 
 void TSpaceText::SetFont(const TFont &font) {
@@ -62,24 +60,15 @@ void TSpaceText::SetFont(const TFont &font) {
 }
 
 void TSpaceText::SetText(const std::string &text) {
-  if (text == m_Text)
-    return;
-  m_Text = text;
-  MarkStructureChanged();
+  StoreAndReport(m_Text, text, [this] { MarkStructureChanged(); });
 }
 
 void TSpaceText::SetAllowedDeviation(float value) {
-  if (value == m_AllowedDeviation)
-    return;
-  m_AllowedDeviation = value;
-  FontChanged();
+  StoreAndReport(m_AllowedDeviation, value, [this] { FontChanged(); });
 }
 
 void TSpaceText::SetCharacterRange(TSpaceTextCharRange range) {
-  if (range == m_CharacterRange)
-    return;
-  m_CharacterRange = range;
-  FontChanged();
+  StoreAndReport(m_CharacterRange, range, [this] { FontChanged(); });
 }
 
 void TSpaceText::ReleaseGlyphs() {

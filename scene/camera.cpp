@@ -1,6 +1,7 @@
 #include "scene/camera.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/angles.h"
 #include "geometry/matrix_math.h"
 #include "geometry/vector_math.h"
@@ -48,17 +49,11 @@ void TGLCamera::LensChanged() {
 void TGLCamera::SetFocalLength(float value) {
   if (value < 1)
     value = 1;
-  if (value == m_FocalLength)
-    return;
-  m_FocalLength = value;
-  LensChanged();
+  StoreAndReport(m_FocalLength, value, [this] { LensChanged(); });
 }
 
 void TGLCamera::SetDepthOfView(float value) {
-  if (value == m_DepthOfView)
-    return;
-  m_DepthOfView = value;
-  LensChanged();
+  StoreAndReport(m_DepthOfView, value, [this] { LensChanged(); });
 }
 
 void TGLCamera::SetTargetObject(TGLBaseSceneObject *target) {
@@ -73,10 +68,7 @@ void TGLCamera::SetTargetObject(TGLBaseSceneObject *target) {
 }
 
 void TGLCamera::SetCameraStyle(TGLCameraStyle style) {
-  if (style == m_CameraStyle)
-    return;
-  m_CameraStyle = style;
-  SignalChange(this);
+  StoreAndReport(m_CameraStyle, style, [this] { SignalChange(this); });
 }
 
 void TGLCamera::ApplyProjection(const int (&viewport)[4], int width, int height, int dpi) {

@@ -1,6 +1,7 @@
 #include "scene/fog_environment.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "opengl/entry_points.h"
 #include "opengl/implementation_flags.h"
 #include "opengl/rendering_context.h"
@@ -69,31 +70,19 @@ void TGLFogEnvironment::SetFogColor(const TGLColor *color) {
 }
 
 void TGLFogEnvironment::SetFogStart(float value) {
-  if (value == m_FogStart)
-    return;
-  m_FogStart = value;
-  ReportChange(this);
+  StoreAndReport(m_FogStart, value, [this] { ReportChange(this); });
 }
 
 void TGLFogEnvironment::SetFogEnd(float value) {
-  if (value == m_FogEnd)
-    return;
-  m_FogEnd = value;
-  ReportChange(this);
+  StoreAndReport(m_FogEnd, value, [this] { ReportChange(this); });
 }
 
 void TGLFogEnvironment::SetFogMode(TFogMode mode) {
-  if (mode == m_FogMode)
-    return;
-  m_FogMode = mode;
-  ReportChange(this);
+  StoreAndReport(m_FogMode, mode, [this] { ReportChange(this); });
 }
 
 void TGLFogEnvironment::SetFogDistance(TFogDistance distance) {
-  if (distance == m_FogDistance)
-    return;
-  m_FogDistance = distance;
-  ReportChange(this);
+  StoreAndReport(m_FogDistance, distance, [this] { ReportChange(this); });
 }
 
 void TGLFogEnvironment::Apply() {

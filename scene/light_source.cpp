@@ -1,6 +1,7 @@
 #include "scene/light_source.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/matrix_math.h"
 #include "opengl/entry_points.h"
 #include "opengl/opengl_library.h"
@@ -57,25 +58,12 @@ void TGLLightSource::SetSpotDirection(const TGLCoordinates &value) {
   SignalChange(this);
 }
 
-void TGLLightSource::SetFactor(float &field, float value) {
-  if (value == field)
-    return;
-  field = value;
-  SignalChange(this);
-}
-
 void TGLLightSource::SetShining(bool shining) {
-  if (shining == m_Shining)
-    return;
-  m_Shining = shining;
-  SignalChange(this);
+  StoreAndReport(m_Shining, shining, [this] { SignalChange(this); });
 }
 
 void TGLLightSource::SetLightStyle(TLightStyle style) {
-  if (style == m_LightStyle)
-    return;
-  m_LightStyle = style;
-  SignalChange(this);
+  StoreAndReport(m_LightStyle, style, [this] { SignalChange(this); });
 }
 
 void TGLLightSource::SetColor(TGLColor &field, const TGLColor &color) {

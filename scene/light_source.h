@@ -5,6 +5,7 @@
 // It owns its spot direction and its three colours; their changes repaint the scene.
 #pragma once
 
+#include "components/store_and_report.h"
 #include "materials/color.h"
 #include "scene/base_scene_object.h"
 
@@ -31,15 +32,25 @@ public:
   const TGLCoordinates &SpotDirection() const { return m_SpotDirection; }
   void SetSpotDirection(const TGLCoordinates &value);
   float SpotExponent() const { return m_SpotExponent; }
-  void SetSpotExponent(float value) { SetFactor(m_SpotExponent, value); }
+  void SetSpotExponent(float value) {
+    StoreAndReport(m_SpotExponent, value, [this] { SignalChange(this); });
+  }
   float SpotCutOff() const { return m_SpotCutOff; }
-  void SetSpotCutOff(float value) { SetFactor(m_SpotCutOff, value); }
+  void SetSpotCutOff(float value) {
+    StoreAndReport(m_SpotCutOff, value, [this] { SignalChange(this); });
+  }
   float ConstAttenuation() const { return m_ConstAttenuation; }
-  void SetConstAttenuation(float value) { SetFactor(m_ConstAttenuation, value); }
+  void SetConstAttenuation(float value) {
+    StoreAndReport(m_ConstAttenuation, value, [this] { SignalChange(this); });
+  }
   float LinearAttenuation() const { return m_LinearAttenuation; }
-  void SetLinearAttenuation(float value) { SetFactor(m_LinearAttenuation, value); }
+  void SetLinearAttenuation(float value) {
+    StoreAndReport(m_LinearAttenuation, value, [this] { SignalChange(this); });
+  }
   float QuadraticAttenuation() const { return m_QuadraticAttenuation; }
-  void SetQuadraticAttenuation(float value) { SetFactor(m_QuadraticAttenuation, value); }
+  void SetQuadraticAttenuation(float value) {
+    StoreAndReport(m_QuadraticAttenuation, value, [this] { SignalChange(this); });
+  }
   bool Shining() const { return m_Shining; }
   void SetShining(bool shining);
   TLightStyle LightStyle() const { return m_LightStyle; }
@@ -60,7 +71,6 @@ public:
 
 private:
   friend class TGLStage;
-  void SetFactor(float &field, float value);
   void SetColor(TGLColor &field, const TGLColor &color);
 
   unsigned m_LightId = 0;

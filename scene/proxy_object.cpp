@@ -2,6 +2,7 @@
 
 #include "components/properties.h"
 #include "components/scoped_flag.h"
+#include "components/store_and_report.h"
 #include "scene/behaviours.h"
 #include "scene/stage.h"
 
@@ -63,10 +64,7 @@ void TGLProxyObject::SetMasterObject(TGLBaseSceneObject *master) {
 }
 
 void TGLProxyObject::SetProxyOptions(TGLProxyObjectOptions options) {
-  if (options == m_ProxyOptions)
-    return;
-  m_ProxyOptions = options;
-  MarkStructureChanged();
+  StoreAndReport(m_ProxyOptions, options, [this] { MarkStructureChanged(); });
 }
 
 void TGLProxyObject::DrawContents(TRenderContextInfo &rci) {

@@ -1,6 +1,7 @@
 #include "scene/stage.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "geometry/gl_state_cache.h"
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
@@ -81,10 +82,7 @@ void TGLStage::SignalChange(TPersistent *) {
 }
 
 void TGLStage::SetObjectsSorting(TGLObjectsSorting sorting) {
-  if (sorting == m_ObjectsSorting)
-    return;
-  m_ObjectsSorting = sorting;
-  SignalChange(this);
+  StoreAndReport(m_ObjectsSorting, sorting, [this] { SignalChange(this); });
 }
 
 void TGLStage::RegisterLight(TGLLightSource &light) {

@@ -1,5 +1,6 @@
 #include "window/menus.h"
 
+#include "components/store_and_report.h"
 #include "window/form.h"
 
 #include <algorithm>
@@ -14,10 +15,7 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::SetCaption(const std::string &caption) {
-  if (caption == m_Caption)
-    return;
-  m_Caption = caption;
-  Changed();
+  StoreAndReport(m_Caption, caption, [this] { Changed(); });
 }
 
 void TMenuItem::Add(TMenuItem *item) {

@@ -1,6 +1,7 @@
 #include "window/timer.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "window/application.h"
 #include "window/protected_call.h"
 
@@ -16,17 +17,11 @@ TTimer::~TTimer() {
 }
 
 void TTimer::SetEnabled(bool enabled) {
-  if (enabled == m_Enabled)
-    return;
-  m_Enabled = enabled;
-  UpdateTimer();
+  StoreAndReport(m_Enabled, enabled, [this] { UpdateTimer(); });
 }
 
 void TTimer::SetInterval(uint32_t interval) {
-  if (interval == m_Interval)
-    return;
-  m_Interval = interval;
-  UpdateTimer();
+  StoreAndReport(m_Interval, interval, [this] { UpdateTimer(); });
 }
 
 void TTimer::PublishProperties(TPropertyPublisher &publisher) {
