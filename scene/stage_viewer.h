@@ -196,3 +196,11 @@ private:
   TVector4 m_EyeWorldPosition{};
   bool m_Visible = true;
 };
+
+template <class Work> void TGLStageViewer::WithContext(Work &&work) {
+  if (m_RenderingContext == HGLRC{} || m_DC == HDC{})
+    return;
+  TContextActivation activation(m_DC, m_RenderingContext);
+  work();
+  activation.Close();
+}

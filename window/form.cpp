@@ -1,93 +1,23 @@
 #include "window/form.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "fonts/cp1251.h"
 #include "window/application.h"
 #include "window/form_window.h"
 #include "window/menus.h"
 #include "window/protected_call.h"
+#include "window/window_manager.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
-#include <FL/fl_utf8.h>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
-
-namespace {
-
-constexpr int kMenuBarHeight = 25;
-
-Atom InternAtom(const char *name) { return XInternAtom(fl_display, name, False); }
-
-// A window manager that follows the desktop conventions announces itself on the root window.
-bool WindowManagerRuns() {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char *data = nullptr;
-  const int status =
-      XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), InternAtom("_NET_SUPPORTING_WM_CHECK"), 0, 1,
-                         False, XA_WINDOW, &type, &format, &count, &after, &data);
-  const bool found = status == Success && type == XA_WINDOW && count == 1;
-  if (data)
-    XFree(data);
-  return found;
-}
-
-// Sets or clears the maximized state of a shown window. A window manager is asked with a
-// client message, and keeps the restored bounds for un-maximizing; without one the window
-// carries the state itself, the caller having sized it.
-void SetMaximizedState(Fl_Window &window, bool maximized, bool managed) {
-  const Window xid = fl_xid(&window);
-  const Atom wmState = InternAtom("_NET_WM_STATE");
-  Atom states[] = {InternAtom("_NET_WM_STATE_MAXIMIZED_VERT"), InternAtom("_NET_WM_STATE_MAXIMIZED_HORZ")};
-  if (managed) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xid;
-    event.xclient.message_type = wmState;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = maximized ? 1 : 0; // add or remove
-    event.xclient.data.l[1] = static_cast<long>(states[0]);
-    event.xclient.data.l[2] = static_cast<long>(states[1]);
-    event.xclient.data.l[3] = 1; // asked for by an application
-    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-  } else if (maximized) {
-    XChangeProperty(fl_display, xid, wmState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char *>(states),
-                    2);
-  } else {
-    XDeleteProperty(fl_display, xid, wmState);
-  }
-  XFlush(fl_display);
-}
-
-// The letter after a single "&" of a caption (in UTF-8), lower case; 0 when there is none.
-int AcceleratorKey(const std::string &utf8Caption) {
-  for (size_t i = 0; i + 1 < utf8Caption.size(); ++i) {
-    if (utf8Caption[i] != '&')
-      continue;
-    if (utf8Caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    const char *next = utf8Caption.c_str() + i + 1;
-    int length = 0;
-    const unsigned key = fl_utf8decode(next, next + std::strlen(next), &length);
-    return static_cast<int>(fl_tolower(key));
-  }
-  return 0;
-}
-
-} // namespace
 
 TFormWindow::TFormWindow(TForm &form)
     : Fl_Double_Window((Fl_Group::current(nullptr), form.Left()), form.Top(), form.Width(), form.Height()),
@@ -124,58 +54,6 @@ void TFormWindow::SetColor(TColor color) {
   this->color(shade);
   m_Client->color(shade);
   redraw();
-}
-
-void TFormWindow::SetMenu(const TMainMenu *menu) {
-  if (m_MenuBar)
-    m_MenuBar->menu(nullptr);
-  m_Items.clear();
-  m_Labels.clear();
-  if (menu)
-    AddItems(menu->Items());
-  if (menu && !m_MenuBar) {
-    m_MenuBar = new Fl_Menu_Bar(0, 0, w(), kMenuBarHeight);
-    add(m_MenuBar);
-  } else if (!menu && m_MenuBar) {
-    remove(m_MenuBar);
-    delete m_MenuBar;
-    m_MenuBar = nullptr;
-  }
-  if (m_MenuBar) {
-    m_Items.push_back({});
-    m_MenuBar->menu(m_Items.data());
-  }
-  const int top = m_MenuBar ? kMenuBarHeight : 0;
-  m_Client->resize(0, top, w(), h() - top);
-  redraw();
-}
-
-void TFormWindow::AddItems(const TMenuItem &parent, bool topLevel) {
-  for (int i = 0; i < parent.Count(); ++i) {
-    TMenuItem *item = parent.Items(i);
-    // The toolkit reads "&" in labels as the accelerator mark, as captions mean it.
-    const std::string &label = m_Labels.emplace_back(Cp1251ToUtf8(item->Caption()));
-    Fl_Menu_Item entry{};
-    entry.text = label.c_str();
-    // The bar opens a sub-menu on Alt and its letter by itself, but chooses a command
-    // placed directly on the bar only through an explicit shortcut.
-    if (topLevel && item->Count() == 0)
-      if (const int key = AcceleratorKey(label))
-        entry.shortcut_ = FL_ALT | key;
-    if (item->Count() > 0) {
-      entry.flags = FL_SUBMENU;
-      m_Items.push_back(entry);
-      AddItems(*item, false);
-      m_Items.push_back({});
-    } else {
-      entry.callback_ = [](Fl_Widget *, void *data) {
-        auto *chosen = static_cast<TMenuItem *>(data);
-        CallProtected(chosen, [chosen] { chosen->Click(); });
-      };
-      entry.user_data_ = item;
-      m_Items.push_back(entry);
-    }
-  }
 }
 
 TForm::TForm(TComponent *owner) : TComponent(owner), m_Window(std::make_unique<TFormWindow>(*this)) {}
@@ -223,10 +101,7 @@ void TForm::WindowResized(int left, int top, int width, int height) {
 }
 
 void TForm::SetColor(TColor color) {
-  if (color == m_Color)
-    return;
-  m_Color = color;
-  m_Window->SetColor(color);
+  StoreAndReport(m_Color, color, [&] { m_Window->SetColor(color); });
 }
 
 void TForm::SetWindowState(TWindowState state) {
