@@ -4,6 +4,7 @@
 #include "geometry/coordinates.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -41,6 +42,13 @@ bool IsColor(TPersistent &object) {
   return true;
 }
 
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::string joined;
+  for (std::string_view piece : pieces)
+    joined += piece;
+  return joined;
+}
+
 bool IsDirectionName(std::string_view name) { return name == "Direction" || name == "Up" || name == "SpotDirection"; }
 
 } // namespace
@@ -70,8 +78,8 @@ TPropertyBinding TPropertyBinding::Resolve(TComponent &owner, std::string_view p
     const std::string name(names[i]);
     const TPropertyInfo *info = name == "Name" ? nullptr : publisher.Find(name);
     if (!info)
-      throw fail(i, "unknown property '" + name + "' of " + walked + " (" + object->ClassName() +
-                        "); expected one of: " + PropertyNames(publisher));
+      throw fail(i, Joined({"unknown property '", name, "' of ", walked, " (", object->ClassName(),
+                            "); expected one of: ", PropertyNames(publisher)}));
     const bool last = i + 1 == names.size();
     if (info->Kind == pkObject && !last) {
       object = info->Object;
@@ -79,8 +87,7 @@ TPropertyBinding TPropertyBinding::Resolve(TComponent &owner, std::string_view p
       continue;
     }
     if (!last)
-      throw fail(i + 1,
-                 "'" + walked + "." + name + "' is a value and has no property '" + std::string(names[i + 1]) + "'");
+      throw fail(i + 1, Joined({"'", walked, ".", name, "' is a value and has no property '", names[i + 1], "'"}));
     switch (info->Kind) {
     case pkSingle:
     case pkDouble:
@@ -110,11 +117,11 @@ TPropertyBinding TPropertyBinding::Resolve(TComponent &owner, std::string_view p
       } else {
         TPropertyPublisher inner;
         info->Object->PublishProperties(inner);
-        throw fail(i, "'" + walked + "." + name +
-                          "' has no value of its own; expected one of its properties: " + PropertyNames(inner));
+        throw fail(i, Joined({"'", walked, ".", name,
+                              "' has no value of its own; expected one of its properties: ", PropertyNames(inner)}));
       }
       break;
-    case pkCollection: throw fail(i, "'" + walked + "." + name + "' is a collection, which cannot be animated");
+    case pkCollection: throw fail(i, Joined({"'", walked, ".", name, "' is a collection, which cannot be animated"}));
     }
   }
   return binding;
