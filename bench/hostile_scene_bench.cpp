@@ -1,8 +1,9 @@
 // The largest scenes the budgets allow, read and drawn once at 64 x 64 as the gallery does:
-// a sphere of as many grid points as one object may have, a hundred thousand objects, and a
+// a sphere of as many grid points as one object may have, a hundred thousand objects, a
 // zig-zag polygon at the tessellation budget (its teeth crossed by the closing edge, the case
-// that makes GLU slowest). Each iteration reads the text, draws one frame and destroys the
-// scene. peak_MB is the process's peak resident memory so far: run one case a process
+// that makes GLU slowest), and material libraries of 10,000 entries that name one another
+// (a chain and a ring of second textures) or keep the names they were made with. Each iteration reads the text, draws
+// one frame and destroys the scene. peak_MB is the process's peak resident memory so far: run one case a process
 // (--benchmark_filter) for its own peak.
 #include "components/description.h"
 #include "examples/gallery/gallery_scene.h"
@@ -57,6 +58,12 @@ void ReadAndDraw(benchmark::State &state, const std::string &text) {
 BENCHMARK_CAPTURE(ReadAndDraw, LargestSphere, LargestSphere())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadAndDraw, HundredThousandCubes, ManyCubes())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadAndDraw, ZigZagAtTheTessellationBudget, ZigZag())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAndDraw, LibraryChainOf10000, HostileLibraryScene(10000, THostileLibrary::chain))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAndDraw, LibraryRingOf10000, HostileLibraryScene(10000, THostileLibrary::ring))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAndDraw, LibraryOf10000UnnamedEntries, HostileLibraryScene(10000, THostileLibrary::unnamed))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -150,6 +150,12 @@ const Case Cases[] = {
     {"library entry naming a missing library", FromCorpus("hostile_library_names_missing_library.txt"), 2,
      "gallery: SCENE: Line 9: component Nowhere named by Material.MaterialLibrary does not exist\n"},
     {"chain of 50,000 proxies", [] { return ProxyChain(50000); }, 0, nullptr},
+    // A library's entries found by name, one another's second textures: read, cut and drawn in
+    // time that grows with the entries, not with their cube.
+    {"library chain of 10,000 second textures", [] { return HostileLibraryScene(10000, THostileLibrary::chain); }, 0,
+     ""},
+    {"library ring of 10,000 second textures", [] { return HostileLibraryScene(10000, THostileLibrary::ring); }, 0, ""},
+    {"library of 10,000 unnamed entries", [] { return HostileLibraryScene(10000, THostileLibrary::unnamed); }, 0, ""},
     // Counts past the geometry budget: drawn fitted to it, with one warning each.
     {"sphere of MaxInt slices", FromCorpus("hostile_sphere_maxint.txt"), 0,
      "gallery: warning: S: Slices x Stacks 2147483647 x 16 is past the geometry budget of 524288 vertices; drawn "
