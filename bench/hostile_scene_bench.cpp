@@ -48,6 +48,7 @@ std::string Polygon(const std::vector<std::pair<double, double>> &points) {
 std::string ZigZag() {
   const auto count = static_cast<int>(MaxTessellatedCrossings);
   std::vector<std::pair<double, double>> points;
+  points.reserve(count);
   for (int i = 0; i < count; ++i)
     points.emplace_back(4.0 * i / count - 2, i % 2 ? 1 : -1);
   return Polygon(points);

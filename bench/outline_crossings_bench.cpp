@@ -14,6 +14,7 @@ namespace {
 
 std::vector<TVector3> Circle(int count) {
   std::vector<TVector3> points;
+  points.reserve(count);
   for (int i = 0; i < count; ++i) {
     const double angle = 2 * std::numbers::pi * i / count;
     points.push_back({static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), 0});
@@ -23,6 +24,7 @@ std::vector<TVector3> Circle(int count) {
 
 std::vector<TVector3> ZigZag(int count) {
   std::vector<TVector3> points;
+  points.reserve(count);
   for (int i = 0; i < count; ++i)
     points.push_back({static_cast<float>(4.0 * i / count - 2), i % 2 ? 1.0f : -1.0f, 0});
   return points;

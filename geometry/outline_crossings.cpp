@@ -22,7 +22,8 @@ __extension__ using TWide = __int128;
 struct TPoint2 {
   std::int64_t X;
   std::int64_t Y;
-  auto operator<=>(const TPoint2 &) const = default;
+  bool operator==(const TPoint2 &) const = default;
+  bool operator<(const TPoint2 &other) const { return X != other.X ? X < other.X : Y < other.Y; }
 };
 
 // Twice the signed area of a, b, c: positive when c lies left of the line from a to b.

@@ -299,6 +299,7 @@ TEST(OutlineCrossings, TheSweepCountsWhatCheckingEveryPairCounts) {
       std::uniform_real_distribution<float> any(-1, 1);
       std::uniform_int_distribution<int> whole(0, c.grid);
       std::vector<TVector3> points;
+      points.reserve(c.points);
       for (int i = 0; i < c.points; ++i)
         points.push_back(c.grid ? TVector3{static_cast<float>(whole(random)), static_cast<float>(whole(random)), 0}
                                 : TVector3{any(random), any(random), 0});
