@@ -149,13 +149,15 @@ TEST_F(TitlePlayerOnMesa, AnotherAspectFitsOrFillsAndFollowKeepsTheEngineFraming
 TEST_F(TitlePlayerOnMesa, ANewTitleGoesOnFromTheTimeReached) {
   TOffscreenPlayer player(192, 108);
   player.Player().Show(ReadBar("tfFit"));
-  player.Player().Play(1.5);
-  TTitle next = ReadBar("tfFit");
+  EXPECT_EQ(player.Draw(1.5).Grey(96, 70), 255);
+  // The same bar, dark: the new objects are drawn, not the old ones.
+  TTitle next = ReadBar("tfFit", "  track Bar.Material.FrontProperties.Emission\n    key 0 #202020\n  end\n");
   auto *bar = dynamic_cast<TGLBaseSceneObject *>(next.Root->FindComponent("Bar"));
   ASSERT_NE(bar, nullptr);
   player.Player().Show(std::move(next));
   EXPECT_FLOAT_EQ(bar->Position().Y(), 1.5f);
   EXPECT_DOUBLE_EQ(player.Player().PlayingTime(), 1.5);
+  EXPECT_LT(player.Draw(1.5).Grey(96, 70), 64);
 }
 
 TEST(TitleFrustum, TheDesignSizeGetsTheCameraOwnProjection) {
