@@ -160,6 +160,21 @@ TEST_F(TitlePlayerOnMesa, ANewTitleGoesOnFromTheTimeReached) {
   EXPECT_LT(player.Draw(1.5).Grey(96, 70), 64);
 }
 
+// Every example title reads with its defaults and draws something in the middle of its time.
+TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
+  RegisterTitleClasses();
+  for (const auto &entry : std::filesystem::directory_iterator(TITLEFLY_EXAMPLE_TITLES)) {
+    SCOPED_TRACE(entry.path().string());
+    TOffscreenPlayer player(192, 108);
+    player.Player().Show(LoadTitle(entry.path().string()));
+    const TPicture picture = player.Draw(player.Player().Title().Animation.Duration() / 2);
+    int lit = 0;
+    for (std::size_t i = 0; i < picture.Rgba.size(); i += 4)
+      lit += picture.Rgba[i] + picture.Rgba[i + 1] + picture.Rgba[i + 2] > 96;
+    EXPECT_GT(lit, 100);
+  }
+}
+
 TEST(TitleFrustum, TheDesignSizeGetsTheCameraOwnProjection) {
   RegisterTitleClasses();
   TTitle title = ReadTitle(BarTitle("tfFit"), "bar.title");
