@@ -20,6 +20,7 @@
 #include "platform/file_path.h"
 #include "recorder/png_frame_writer.h"
 #include "recorder/progress.h"
+#include "recorder/recorder_options.h"
 #include "recorder/video_encoder.h"
 #include "recorder/webp_animation.h"
 #include "scene/camera.h"
@@ -43,108 +44,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kDefaultFps = 30;
-
-const char *const kHelp = R"(usage: titlefly-record [FOLDER] [--video CLIP] [--animation PICTURE] [options]
-
-Plays the title off-screen on a virtual clock and records it; give at least one output.
-  FOLDER             write every tick's frame as frame-0001.png, ... and ticks.csv there
-                     (the folder is made when missing)
-  --video CLIP       a video clip: .mp4 (H.264) or .webm (VP9) (default: none)
-  --animation PICTURE
-                     an animated picture: .webp, lossless (default: none)
-  --size WxH         the size frames are drawn at (default 1280x720)
-  --scale WxH        the size of the clip and the animated picture (default: --size)
-  --fps N            frames a second of the clip and the animated picture (default 30)
-  --every N          only every Nth tick's PNG picture in FOLDER (default 1: every tick);
-                     ticks.csv still has every tick
-  --png-level N      PNG compression in FOLDER, 0 (none) to 9 (smallest, slowest) (default 1)
-  --quiet            no progress on standard error (default: progress shown)
-  --help             this text
-  --version          the program's version
-)";
-
-struct TOptions {
-  std::string Folder;
-  std::string Video;
-  std::string Animation;
-  int Width = 1280;
-  int Height = 720;
-  TPixelSize Scale;
-  int Fps = kDefaultFps;
-  int Every = 1;
-  int PngLevel = TPngFrameWriter::kDefaultLevel;
-  bool Quiet = false;
-  // The options given that only a FOLDER uses.
-  std::string FolderOnly;
-};
-
-// The frame buffers of one size: the off-screen surface's colour and depth, the pixels read
-// back and the picture written, about 15 bytes a pixel. Sizes whose buffers would pass this
-// (an 8K frame fits) are refused before any work.
-constexpr std::int64_t MaxFrameBufferBytes = std::int64_t(512) << 20;
-constexpr std::int64_t FrameBytesPerPixel = 15;
-
-TOptions ParseOptions(TCommandLine &commandLine) {
-  TOptions options;
-  std::string arg;
-  while (commandLine.Next(arg)) {
-    if (arg == "--size") {
-      const std::string text = commandLine.Value(arg);
-      const TPixelSize size = commandLine.Size(text);
-      options.Width = size.Width;
-      options.Height = size.Height;
-      const std::int64_t bytes = std::int64_t(options.Width) * options.Height * FrameBytesPerPixel;
-      if (bytes > MaxFrameBufferBytes)
-        commandLine.Refuse("size " + text + " needs " + std::to_string(bytes >> 20) +
-                           " MB of frame buffers, past the limit of " + std::to_string(MaxFrameBufferBytes >> 20) +
-                           " MB");
-    } else if (arg == "--scale") {
-      options.Scale = commandLine.Size(commandLine.Value(arg));
-    } else if (arg == "--every") {
-      options.Every = commandLine.PositiveNumber(commandLine.Value(arg), "--every");
-      options.FolderOnly = arg;
-    } else if (arg == "--fps") {
-      options.Fps = commandLine.PositiveNumber(commandLine.Value(arg), "--fps", 240);
-    } else if (arg == "--png-level") {
-      options.PngLevel = commandLine.Number(commandLine.Value(arg), "--png-level", 0, 9);
-      options.FolderOnly = arg;
-    } else if (arg == "--video") {
-      if (!options.Video.empty())
-        commandLine.Refuse("one --video only");
-      options.Video = commandLine.Value(arg);
-      if (!VideoFormatOf(options.Video))
-        commandLine.Refuse("cannot write '" + ShownName(options.Video) +
-                           "': a clip is a .mp4 (H.264) or .webm (VP9) file");
-    } else if (arg == "--animation") {
-      if (!options.Animation.empty())
-        commandLine.Refuse("one --animation only");
-      options.Animation = commandLine.Value(arg);
-      if (!HasExtension(options.Animation, ".webp"))
-        commandLine.Refuse("cannot write '" + ShownName(options.Animation) + "': an animated picture is a .webp file");
-    } else if (arg == "--quiet") {
-      options.Quiet = true;
-    } else if (arg.starts_with("-")) {
-      commandLine.Refuse("unknown option " + arg + " (see --help)");
-    } else if (options.Folder.empty()) {
-      options.Folder = arg;
-    } else {
-      commandLine.Refuse("one output folder only");
-    }
-  }
-  if (options.Folder.empty() && options.Video.empty() && options.Animation.empty())
-    commandLine.Refuse("nothing to record: give a FOLDER, --video or --animation (see --help)");
-  if (options.Folder.empty() && !options.FolderOnly.empty())
-    commandLine.Refuse(options.FolderOnly + " needs a FOLDER: it is about the pictures there (see --help)");
-  if (options.Scale.Width == 0)
-    options.Scale = {options.Width, options.Height};
-  if (!options.Video.empty())
-    commandLine.OutputFile(options.Video);
-  if (!options.Animation.empty())
-    commandLine.OutputFile(options.Animation);
-  return options;
-}
 
 // The folder exists (made when missing) and takes new files. Returns the outermost folder it
 // made, if any, for taking back a refused recording's folder.
@@ -204,19 +103,22 @@ std::string Number(double value) {
   return text;
 }
 
-// The clip's frames fall at first + number / fps seconds on the virtual clock.
+// The clip's frames fall at first + number / rate seconds on the virtual clock, reckoned in
+// whole numbers so that a 30000/1001 clip never drifts.
 struct TClipTimes {
   std::uint64_t First = 0;
-  int Fps = kDefaultFps;
+  TFrameRate Rate;
 
   // Frame number is due before the time at (milliseconds).
   bool Before(int number, std::uint64_t at) const {
-    return First * Fps + static_cast<std::uint64_t>(number) * 1000 < at * Fps;
+    const auto num = static_cast<std::uint64_t>(Rate.Num);
+    return First * num + static_cast<std::uint64_t>(number) * 1000 * static_cast<std::uint64_t>(Rate.Den) < at * num;
   }
   // Frames from the first up to (not including) the time end.
   int Count(std::uint64_t end) const {
-    const std::uint64_t span = end > First ? (end - First) * Fps : 0;
-    return std::max(1, static_cast<int>((span + 999) / 1000));
+    const std::uint64_t span = end > First ? (end - First) * static_cast<std::uint64_t>(Rate.Num) : 0;
+    const std::uint64_t frame = 1000 * static_cast<std::uint64_t>(Rate.Den);
+    return std::max(1, static_cast<int>((span + frame - 1) / frame));
   }
 };
 
@@ -312,8 +214,8 @@ const char *SignalName(int signal) {
 } // namespace
 
 int main(int argc, char **argv) {
-  TCommandLine commandLine("titlefly-record", argc, argv, kHelp);
-  const TOptions options = ParseOptions(commandLine);
+  TCommandLine commandLine("titlefly-record", argc, argv, RecorderHelp);
+  const TRecorderOptions options = ParseRecorderOptions(commandLine);
   const std::string madeFolder = options.Folder.empty() ? "" : PrepareFolder(commandLine, options.Folder);
 
   TApplication application;
@@ -348,14 +250,14 @@ int main(int argc, char **argv) {
   std::unique_ptr<TTicksFile> ticks;
   try {
     if (!options.Video.empty()) {
-      clips.push_back(std::make_unique<TVideoEncoder>(options.Video, *VideoFormatOf(options.Video), options.Fps,
+      clips.push_back(std::make_unique<TVideoEncoder>(options.Video, *VideoFormatOf(options.Video), options.Rate,
                                                       options.Width, options.Height, options.Scale.Width,
                                                       options.Scale.Height));
       clipNames.push_back(options.Video);
     }
     if (!options.Animation.empty()) {
       clips.push_back(
-          std::make_unique<TWebPAnimation>(options.Animation, options.Fps, options.Scale.Width, options.Scale.Height));
+          std::make_unique<TWebPAnimation>(options.Animation, options.Rate, options.Scale.Width, options.Scale.Height));
       clipNames.push_back(options.Animation);
     }
     if (!options.Folder.empty()) {
@@ -369,7 +271,7 @@ int main(int argc, char **argv) {
 
   TVirtualClock clock({form.Timer1, form.Timer2, form.Timer3, form.Timer4, form.Timer5, form.Timer6});
   TGLStage &scene = *form.GLStage1;
-  const TClipTimes clipTimes{clock.NextDue().value_or(0), options.Fps};
+  const TClipTimes clipTimes{clock.NextDue().value_or(0), options.Rate};
   TProgress progress((pictures ? expected.Ticks / options.Every : 0) +
                          (clips.empty() ? 0 : clipTimes.Count(expected.End)),
                      options.Quiet);

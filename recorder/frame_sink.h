@@ -22,6 +22,16 @@ struct TFrame {
   }
 };
 
+// Frames a second as a fraction, kept exact so that containers hold 30000/1001 itself.
+struct TFrameRate {
+  int Num = 30;
+  int Den = 1;
+
+  double Value() const { return static_cast<double>(Num) / Den; }
+  // Milliseconds from the start to frame number, rounded.
+  std::int64_t Milliseconds(std::int64_t number) const { return (number * 1000 * Den * 2 + Num) / (Num * 2); }
+};
+
 class TFrameSink {
 public:
   virtual ~TFrameSink() = default;

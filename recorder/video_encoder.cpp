@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -86,7 +87,7 @@ std::string SizeText(int width, int height) { return std::to_string(width) + "x"
 
 } // namespace
 
-TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, int fps, int frameWidth, int frameHeight,
+TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, TFrameRate rate, int frameWidth, int frameHeight,
                              int clipWidth, int clipHeight)
     : m_State(std::make_unique<TState>()) {
   // The libraries' own log would repeat on standard error what the exceptions say in one line.
@@ -121,10 +122,11 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, i
   c.width = clipWidth;
   c.height = clipHeight;
   c.pix_fmt = AV_PIX_FMT_YUV420P;
-  c.time_base = AVRational{1, fps};
-  c.framerate = AVRational{fps, 1};
+  // One tick of the time base a frame: 30000/1001 is written as it is, not as 29.97.
+  c.time_base = AVRational{rate.Den, rate.Num};
+  c.framerate = AVRational{rate.Num, rate.Den};
   // A key frame every second: seeking, and fragments of at most a second.
-  c.gop_size = fps;
+  c.gop_size = std::max(1, static_cast<int>(std::lround(rate.Value())));
   c.thread_count = 0;
   if (s.Format->oformat->flags & AVFMT_GLOBALHEADER)
     c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

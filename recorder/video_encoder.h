@@ -23,7 +23,7 @@ class TVideoEncoder : public TFrameSink {
 public:
   // Raises Exception (naming the file) when the codec is missing from the installed libraries
   // or the file cannot be created. frameSize is what Write receives, clipSize the clip's own.
-  TVideoEncoder(const std::string &fileName, TVideoFormat format, int fps, int frameWidth, int frameHeight,
+  TVideoEncoder(const std::string &fileName, TVideoFormat format, TFrameRate rate, int frameWidth, int frameHeight,
                 int clipWidth, int clipHeight);
   ~TVideoEncoder() override;
 

@@ -27,12 +27,13 @@ struct TAssembled {
 
 } // namespace
 
-TWebPAnimation::TWebPAnimation(const std::string &fileName, int fps, int width, int height)
-    : m_FileName(fileName), m_Fps(fps), m_Width(width), m_Height(height) {
+TWebPAnimation::TWebPAnimation(const std::string &fileName, TFrameRate rate, int width, int height)
+    : m_FileName(fileName), m_Rate(rate), m_Width(width), m_Height(height) {
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options))
     throw Exception("cannot write '" + ShownName(fileName) + "': the installed libwebp does not match its headers");
   // Runs of still frames become one frame; a key frame every few seconds keeps seeking cheap.
+  const int fps = static_cast<int>(std::lround(rate.Value()));
   options.kmin = 3 * fps;
   options.kmax = 5 * fps;
   m_Encoder = WebPAnimEncoderNew(width, height, &options);
@@ -56,7 +57,7 @@ TWebPAnimation::~TWebPAnimation() {
   }
 }
 
-int TWebPAnimation::Timestamp(int number) const { return static_cast<int>(std::lround(number * 1000.0 / m_Fps)); }
+int TWebPAnimation::Timestamp(int number) const { return static_cast<int>(m_Rate.Milliseconds(number)); }
 
 void TWebPAnimation::Fail(const std::string &reason) {
   throw Exception("cannot write '" + ShownName(m_FileName) + "': " + reason);

@@ -16,7 +16,7 @@ struct WebPAnimEncoder;
 class TWebPAnimation : public TFrameSink {
 public:
   // Raises Exception (naming the file) when the file cannot be created.
-  TWebPAnimation(const std::string &fileName, int fps, int width, int height);
+  TWebPAnimation(const std::string &fileName, TFrameRate rate, int width, int height);
   ~TWebPAnimation() override;
 
   void Write(const TFrame &frame) override;
@@ -30,7 +30,7 @@ private:
   std::string m_FileName;
   std::FILE *m_File = nullptr;
   WebPAnimEncoder *m_Encoder = nullptr;
-  int m_Fps;
+  TFrameRate m_Rate;
   int m_Width;
   int m_Height;
   int m_Frames = 0;

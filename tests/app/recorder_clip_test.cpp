@@ -156,7 +156,7 @@ TClip ReadClip(const std::string &fileName) {
 struct TClipCase {
   const char *Name;
   AVCodecID Codec;
-  int Fps;
+  AVRational Fps;
   int Width;
   int Height;
 };
@@ -228,27 +228,31 @@ std::vector<std::string> FileNames(const std::string &folder, const std::string 
 } // namespace
 
 TEST(RecorderClips, HaveTheAskedCodecRateSizeAndTheAnimationsLength) {
-  // VP9 takes odd sides as they are.
-  const TClipCase cases[] = {{"clip.mp4", AV_CODEC_ID_H264, 10, 160, 90}, {"clip.webm", AV_CODEC_ID_VP9, 12, 161, 91}};
+  // VP9 takes odd sides as they are; a fractional rate is written as the fraction itself.
+  const TClipCase cases[] = {{"clip.mp4", AV_CODEC_ID_H264, {10, 1}, 160, 90},
+                             {"clip.webm", AV_CODEC_ID_VP9, {12, 1}, 161, 91},
+                             {"ntsc.mp4", AV_CODEC_ID_H264, {30000, 1001}, 96, 54},
+                             {"film.webm", AV_CODEC_ID_VP9, {24000, 1001}, 96, 54}};
   const std::string folder = Folder("clips");
   for (const TClipCase &c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string fileName = folder + c.Name;
     const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
-    const TRun run =
-        Record("--video " + Quoted(fileName) + " --size " + size + " --quiet --fps " + std::to_string(c.Fps));
+    const TRun run = Record("--video " + Quoted(fileName) + " --size " + size + " --quiet --fps " +
+                            std::to_string(c.Fps.num) + "/" + std::to_string(c.Fps.den));
     ASSERT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "");
     const TClip clip = ReadClip(fileName);
     EXPECT_EQ(clip.Codec, c.Codec);
     EXPECT_EQ(clip.Width, c.Width);
     EXPECT_EQ(clip.Height, c.Height);
-    EXPECT_EQ(av_cmp_q(clip.FrameRate, AVRational{c.Fps, 1}), 0) << clip.FrameRate.num << "/" << clip.FrameRate.den;
+    EXPECT_EQ(av_cmp_q(clip.FrameRate, c.Fps), 0) << clip.FrameRate.num << "/" << clip.FrameRate.den;
     const double frames = static_cast<double>(clip.Pictures.size());
-    EXPECT_NEAR(frames / c.Fps, kAnimationMilliseconds / 1000.0, 1.0 / c.Fps);
+    const double frameSeconds = av_q2d(av_inv_q(c.Fps));
+    EXPECT_NEAR(frames * frameSeconds, kAnimationMilliseconds / 1000.0, frameSeconds);
     // The pictures play from the start, one a frame time.
     EXPECT_NEAR(clip.Start, 0, 1e-3);
-    EXPECT_NEAR(clip.Seconds, frames / c.Fps, 1e-3);
+    EXPECT_NEAR(clip.Seconds, frames * frameSeconds, 1e-3);
   }
 }
 
@@ -310,6 +314,10 @@ TEST(RecorderClips, RefusesBadOutputsBeforeAnyWorkAndLeavesNoFile) {
       {"--video " + Quoted(folder + "folder.mp4"), "it is a folder"},
       {"--animation " + Quoted(folder + "folder.webp"), "it is a folder"},
       {"--video " + Quoted(folder + "clip.mp4") + " --fps 0", "invalid --fps: '0'"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 30000/0", "invalid --fps: '30000/0'"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 241", "invalid --fps: '241' (N or N/D"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 1/61", "invalid --fps: '1/61'"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 29.97", "invalid --fps: '29.97'"},
       {"--video " + Quoted(folder + "clip.mp4") + " --size 0x0", "invalid width: '0'"},
       {"--video " + Quoted(folder + "clip.mp4") + " --size 100000x100000", "invalid width: '100000'"},
       {Quoted(folder + "frames") + " --every 0", "invalid --every: '0'"},
