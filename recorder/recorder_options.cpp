@@ -51,7 +51,7 @@ namespace {
 
 // The frame buffers, refused past this before any work: the off-screen surface's colour and
 // depth, its samples, the drawings in flight between the threads and the pictures written.
-constexpr std::int64_t MaxFrameBufferBytes = std::int64_t(1024) << 20;
+constexpr std::int64_t MaxFrameBufferBytes = std::int64_t(1536) << 20;
 
 std::int64_t FrameBufferBytes(const TRecorderOptions &options) {
   const std::int64_t drawn = std::int64_t(options.DrawWidth()) * options.DrawHeight();

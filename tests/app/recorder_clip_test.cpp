@@ -361,7 +361,8 @@ TEST(RecorderCommandLine, HelpListsEveryOptionWithItsDefault) {
   ASSERT_EQ(run.Status, 0);
   EXPECT_EQ(run.Errors, "");
   for (const char *option :
-       {"--video", "--animation", "--size", "--scale", "--fps", "--every", "--png-level", "--quiet"}) {
+       {"--video", "--animation", "--alpha", "--premultiplied", "--size", "--scale", "--fps", "--frames", "--samples",
+        "--supersample", "--motion-blur", "--crf", "--preset", "--every", "--png-level", "--stage-times", "--quiet"}) {
     SCOPED_TRACE(option);
     const auto at = run.Output.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << run.Output;
