@@ -25,6 +25,19 @@ const std::array<std::array<std::uint8_t, 256>, 256> &UnpremultiplyTable() {
 void ScaleDown(const TPixels &drawing, int width, int height, int factor, TPixels &frame) {
   const auto stride = static_cast<std::size_t>(width) * factor * 4;
   frame.resize(static_cast<std::size_t>(width) * height * 4);
+  if (factor == 2) {
+    // The common case, a quarter of the work of the general loop below.
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t *top = drawing.data() + static_cast<std::size_t>(y) * 2 * stride;
+      const std::uint8_t *bottom = top + stride;
+      std::uint8_t *target = frame.data() + static_cast<std::size_t>(y) * width * 4;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(width) * 4; ++i) {
+        const std::size_t left = i / 4 * 8 + i % 4;
+        target[i] = static_cast<std::uint8_t>((top[left] + top[left + 4] + bottom[left] + bottom[left + 4] + 2) / 4);
+      }
+    }
+    return;
+  }
   const int samples = factor * factor;
   std::vector<std::uint32_t> sums(static_cast<std::size_t>(width) * 4);
   for (int y = 0; y < height; ++y) {

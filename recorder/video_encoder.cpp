@@ -230,8 +230,11 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, const TVideoSettings &
   const int buffer = av_frame_get_buffer(s.Picture.get(), 0);
   if (buffer < 0)
     s.Fail("cannot make a frame", buffer);
+  // Bicubic when scaling; at the same size only the colour planes are filtered, where bilinear
+  // looks the same for less time.
+  const bool scaled = s.FrameWidth != c.width || s.FrameHeight != c.height;
   s.Scaler.reset(sws_getContext(s.FrameWidth, s.FrameHeight, AV_PIX_FMT_RGBA, c.width, c.height, c.pix_fmt,
-                                SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                scaled ? SWS_BICUBIC : SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!s.Scaler)
     s.Fail("cannot convert the frames", AVERROR(EINVAL));
   if (!rgb) {
