@@ -19,11 +19,11 @@
 #include "app/virtual_clock.h"
 #include "objects/mesh.h"
 #include "objects/space_text.h"
+#include "opengl/entry_points.h"
+#include "opengl/rendering_context.h"
 #include "platform/command_line.h"
 #include "platform/exception.h"
 #include "platform/file_path.h"
-#include "opengl/entry_points.h"
-#include "opengl/rendering_context.h"
 #include "recorder/frame_pipeline.h"
 #include "recorder/png_frame_writer.h"
 #include "recorder/progress.h"
@@ -193,7 +193,9 @@ private:
 // Keeps the viewer's context current for the whole recording: one make-current instead of
 // one a frame, and the read-back and timing calls need it.
 struct TContextHeld {
-  explicit TContextHeld(const TGLStageViewer &viewer) { ActivateRenderingContext(viewer.DC(), viewer.RenderingContext()); }
+  explicit TContextHeld(const TGLStageViewer &viewer) {
+    ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
+  }
   ~TContextHeld() { DeactivateRenderingContext(); }
   TContextHeld(const TContextHeld &) = delete;
   TContextHeld &operator=(const TContextHeld &) = delete;
@@ -329,8 +331,7 @@ int main(int argc, char **argv) {
     refuseAfterFolder(frames + " starts past the clip's end: it has " + std::to_string(clipCount) + " frames at " +
                       std::to_string(options.Rate.Num) + "/" + std::to_string(options.Rate.Den) + " a second");
   if (!options.Folder.empty() && options.First > expected.Ticks)
-    refuseAfterFolder(frames + " starts past the animation's end: it has " + std::to_string(expected.Ticks) +
-                      " ticks");
+    refuseAfterFolder(frames + " starts past the animation's end: it has " + std::to_string(expected.Ticks) + " ticks");
 
   // The outputs; each is opened before any work so that a name, a size or a codec it cannot
   // use is refused at once.

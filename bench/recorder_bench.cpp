@@ -31,9 +31,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -162,11 +162,11 @@ void RegisterEditorsClips() {
   for (const char *size : {"1280x720", "1920x1080", "3840x2160"})
     for (const TFormat &format : formats)
       for (const char *samples : {"1", "4"}) {
-        std::vector<std::string> arguments{"--video", Scratch + "/" + format.File, "--size", size, "--samples", samples};
+        std::vector<std::string> arguments{"--video", Scratch + "/" + format.File, "--size", size, "--samples",
+                                           samples};
         if (format.Alpha)
           arguments.emplace_back("--alpha");
-        const std::string name =
-            std::string("BM_EditorsClip/") + format.Name + "/" + size + "/samples_" + samples;
+        const std::string name = std::string("BM_EditorsClip/") + format.Name + "/" + size + "/samples_" + samples;
         benchmark::RegisterBenchmark(name.c_str(), BM_EditorsClip, arguments)
             ->Unit(benchmark::kSecond)
             ->UseManualTime()

@@ -47,7 +47,8 @@ void ScaleDown(const TPixels &drawing, int width, int height, int factor, TPixel
       for (int x = 0; x < width; ++x)
         for (int dx = 0; dx < factor; ++dx)
           for (int channel = 0; channel < 4; ++channel)
-            sums[static_cast<std::size_t>(x) * 4 + channel] += source[(static_cast<std::size_t>(x) * factor + dx) * 4 + channel];
+            sums[static_cast<std::size_t>(x) * 4 + channel] +=
+                source[(static_cast<std::size_t>(x) * factor + dx) * 4 + channel];
     }
     std::uint8_t *target = frame.data() + static_cast<std::size_t>(y) * width * 4;
     for (std::size_t i = 0; i < sums.size(); ++i)
@@ -68,8 +69,7 @@ void Unpremultiply(TPixels &frame) {
   }
 }
 
-TFramePipeline::TFramePipeline(const TPipelineSettings &settings, std::vector<TFrameSink *> clips,
-                               TFrameSink *pictures)
+TFramePipeline::TFramePipeline(const TPipelineSettings &settings, std::vector<TFrameSink *> clips, TFrameSink *pictures)
     : m_Settings(settings), m_Clips(std::move(clips)), m_Pictures(pictures) {
   for (std::size_t i = 0; i < kBuffers; ++i)
     m_Buffers.push_back(std::make_shared<TPixels>());

@@ -145,7 +145,9 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, const TVideoSettings &
   if (oddWidth != 0 || oddHeight != 0) {
     const int width = clipWidth - oddWidth;
     const int height = clipHeight - oddHeight;
-    throw Exception("cannot write '" + s.FileName + "': " + (evenHeight ? "an H.264 clip needs even sides: " : "a " + std::string(choice.CodecName) + " clip needs an even width: ") +
+    throw Exception("cannot write '" + s.FileName + "': " +
+                    (evenHeight ? "an H.264 clip needs even sides: "
+                                : "a " + std::string(choice.CodecName) + " clip needs an even width: ") +
                     SizeText(width, height) + " or " + SizeText(width + oddWidth * 2, height + oddHeight * 2) +
                     ", not " + SizeText(clipWidth, clipHeight));
   }

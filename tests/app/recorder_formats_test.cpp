@@ -89,8 +89,7 @@ TEST(RecorderFormats, EditorsFormatsHoldTheirCodecPixelsRateAndTransparency) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string fileName = folder + c.Name;
-    const TRun run =
-        Record("--video " + Quoted(fileName) + " --size 192x108 --fps 30000/1001 --quiet " + c.Arguments);
+    const TRun run = Record("--video " + Quoted(fileName) + " --size 192x108 --fps 30000/1001 --quiet " + c.Arguments);
     ASSERT_EQ(run.Status, 0) << run.Errors;
     const TClip clip = ReadClip(fileName);
     EXPECT_EQ(clip.Codec, c.Codec);
@@ -223,8 +222,8 @@ TEST(RecorderFormats, PiecesOfARecordingMatchTheWholeRecording) {
 TEST(RecorderFormats, H264PiecesJoinWithoutReencoding) {
   const std::string folder = Folder("h264-pieces");
   const std::string common = " --size 96x54 --fps 30000/1001 --quiet";
-  for (const auto &[name, frames] : {std::pair{"whole.mp4", ""}, std::pair{"first.mp4", " --frames 1-45"},
-                                     std::pair{"second.mp4", " --frames 46-"}})
+  for (const auto &[name, frames] :
+       {std::pair{"whole.mp4", ""}, std::pair{"first.mp4", " --frames 1-45"}, std::pair{"second.mp4", " --frames 46-"}})
     ASSERT_EQ(Record("--video " + Quoted(folder + name) + common + frames).Status, 0) << name;
   ASSERT_TRUE(JoinByCopying({folder + "first.mp4", folder + "second.mp4"}, folder + "joined.mp4"));
   const TClip whole = ReadClip(folder + "whole.mp4");

@@ -164,7 +164,6 @@ inline TClip ReadClip(const std::string &fileName) {
   return clip;
 }
 
-
 // An animated picture's frames as a player shows them: the whole canvas (RGBA) and the time
 // it is replaced by the next, in milliseconds.
 struct TShownFrame {
@@ -229,7 +228,6 @@ inline std::vector<std::string> FileNames(const std::string &folder, const std::
   return names;
 }
 
-
 // The clips' packets one after the other in one MP4, as FFmpeg's concat demuxer with stream
 // copy joins them: nothing is decoded, each clip's time stamps follow the last clip's end.
 inline bool JoinByCopying(const std::vector<std::string> &pieces, const std::string &fileName) {
@@ -254,7 +252,8 @@ inline bool JoinByCopying(const std::vector<std::string> &pieces, const std::str
       stream->codecpar->codec_tag = 0;
       stream->time_base = source->time_base;
       stream->avg_frame_rate = source->avg_frame_rate;
-      ok = avio_open(&output->pb, fileName.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(output, nullptr) >= 0;
+      ok =
+          avio_open(&output->pb, fileName.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(output, nullptr) >= 0;
     }
     std::int64_t end = 0;
     while (ok && av_read_frame(input, packet) >= 0) {
