@@ -377,6 +377,7 @@ int main(int argc, char **argv) {
   const int keptFrames = clips.empty() ? 0 : std::min(last, clipCount) - first + 1;
   TProgress progress(keptPictures + keptFrames, options.Quiet);
   std::vector<TFrameSink *> clipSinks;
+  clipSinks.reserve(clips.size());
   for (const auto &clip : clips)
     clipSinks.push_back(clip.get());
   const TPipelineSettings pipelineSettings{options.DrawWidth(), options.DrawHeight(), options.Supersample,

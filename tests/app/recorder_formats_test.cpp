@@ -28,7 +28,7 @@ struct TAlphaSpread {
 TAlphaSpread SpreadOf(const std::vector<std::uint8_t> &rgba) {
   TAlphaSpread spread;
   int brighter = 0;
-  const double pixels = static_cast<double>(rgba.size() / 4);
+  const double pixels = static_cast<double>(rgba.size()) / 4;
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
     const int alpha = rgba[i + 3];
     spread.Transparent += alpha < 8 ? 1 : 0;
@@ -208,8 +208,9 @@ TEST(RecorderFormats, PiecesOfARecordingMatchTheWholeRecording) {
   EXPECT_EQ(FileNames(folder + "first", ".png").size(), 4u);
   EXPECT_EQ(FileNames(folder + "second", ".png").size(), 26u);
   for (const std::string &name : FileNames(folder + "whole", ".png")) {
-    const std::string piece = name < "frame-0041.png" ? "first/" : "second/";
-    EXPECT_TRUE(Contents(folder + piece + name) == Contents(folder + "whole/" + name)) << name;
+    const std::string piece = folder + (name < "frame-0041.png" ? "first/" : "second/");
+    const std::string whole = folder + "whole/";
+    EXPECT_TRUE(Contents(piece + name) == Contents(whole + name)) << name;
   }
   const std::vector<std::string> rows = Lines(Contents(folder + "whole/ticks.csv"));
   std::vector<std::string> joined = Lines(Contents(folder + "first/ticks.csv"));
@@ -224,7 +225,7 @@ TEST(RecorderFormats, H264PiecesJoinWithoutReencoding) {
   const std::string common = " --size 96x54 --fps 30000/1001 --quiet";
   for (const auto &[name, frames] :
        {std::pair{"whole.mp4", ""}, std::pair{"first.mp4", " --frames 1-45"}, std::pair{"second.mp4", " --frames 46-"}})
-    ASSERT_EQ(Record("--video " + Quoted(folder + name) + common + frames).Status, 0) << name;
+    ASSERT_EQ(Record("--video " + Quoted(folder + name) + (common + frames)).Status, 0) << name;
   ASSERT_TRUE(JoinByCopying({folder + "first.mp4", folder + "second.mp4"}, folder + "joined.mp4"));
   const TClip whole = ReadClip(folder + "whole.mp4");
   const TClip joined = ReadClip(folder + "joined.mp4");
