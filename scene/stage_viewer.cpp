@@ -246,10 +246,7 @@ void TGLStageViewer::SetBackgroundColor(TColor color) {
   if (IsLoading())
     return;
   // Without a context yet, the colour is set when the context is made.
-  WithContext([&] {
-    const TVector4 clear = SystemColorToVector(color, 1);
-    GL.glClearColor(clear[0], clear[1], clear[2], clear[3]);
-  });
+  WithContext([&] { SetClearColor(); });
   Invalidate();
 }
 
