@@ -3,12 +3,15 @@
 // installed take part; tools/packages.txt installs the ones the tests and examples use.
 #pragma once
 
+#include "components/enumeration.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
 enum class TTextSlant : std::uint8_t { tsRoman, tsItalic, tsOblique };
+constexpr auto EnumNames(TTextSlant) { return MakeEnumNames("tsRoman", "tsItalic", "tsOblique"); }
 
 // What a text asks for: a family, a weight on the CSS scale (400 regular, 700 bold) and a slant.
 struct TTextFaceRequest {

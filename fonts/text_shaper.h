@@ -29,6 +29,7 @@
 #include <vector>
 
 enum class TTextAlignment : std::uint8_t { taStart, taCenter, taEnd };
+constexpr auto EnumNames(TTextAlignment) { return MakeEnumNames("taStart", "taCenter", "taEnd"); }
 
 struct TTextLayoutOptions {
   TTextFaceRequest Face{"DejaVu Sans"};
