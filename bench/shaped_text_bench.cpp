@@ -79,8 +79,8 @@ void BM_BuildShapedTextGlyphs(benchmark::State &state) {
     const TTextLayout layout = SharedTextShaper().Layout(text, options);
     TShapedGlyphCache cache;
     for (const TPlacedGlyph &glyph : layout.Glyphs)
-      cache.Acquire({glyph.Face, glyph.Glyph, 0.5f, 1.0f / 512, 0.1f, segments > 0 ? 0.02f : 0.0f,
-                     segments > 0 ? segments : 1});
+      cache.Acquire(
+          {glyph.Face, glyph.Glyph, 0.5f, 1.0f / 512, 0.1f, segments > 0 ? 0.02f : 0.0f, segments > 0 ? segments : 1});
     GL.glFinish();
     meshes = cache.Count();
   }

@@ -324,7 +324,9 @@ TTextLayout TTextShaper::Layout(std::string_view utf8, const TTextLayoutOptions 
     hb_shape(impl.Faces[static_cast<std::size_t>(item.Face)]->Font.get(), buffer, nullptr, 0);
   };
   // Layout units per design unit of a face.
-  auto unitScale = [&](int face) { return layout.EmSize / impl.Faces[static_cast<std::size_t>(face)]->Info.UnitsPerEm; };
+  auto unitScale = [&](int face) {
+    return layout.EmSize / impl.Faces[static_cast<std::size_t>(face)]->Info.UnitsPerEm;
+  };
   auto spacingFor = [&](const TItem &item) { return IsJoiningScript(item.Script) ? 0.0 : letterSpacing; };
   auto emboldenAdvance = [&](int face) {
     const TOpenFace &open = *impl.Faces[static_cast<std::size_t>(face)];
@@ -429,7 +431,8 @@ TTextLayout TTextShaper::Layout(std::string_view utf8, const TTextLayoutOptions 
             std::size_t j = i;
             while (j < items.size() && items[j].Level >= level)
               ++j;
-            std::reverse(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(items.begin() + static_cast<std::ptrdiff_t>(i),
+                         items.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
           }
         }

@@ -59,8 +59,8 @@ std::vector<THbGlyph> HbShape(const TFaceInfo &face, const TShapedRun &run) {
   close(fd);
   const std::string command = "hb-shape --font-funcs=ot --no-glyph-names --no-clusters --language=und --direction=" +
                               std::string(run.RightToLeft ? "rtl" : "ltr") + " --script=" + ScriptTag(run.Script) +
-                              " --face-index=" + std::to_string(face.Match.Index) + " --text-file=" + textFile +
-                              " '" + face.Match.File + "'";
+                              " --face-index=" + std::to_string(face.Match.Index) + " --text-file=" + textFile + " '" +
+                              face.Match.File + "'";
   std::string output;
   if (FILE *pipe = popen(command.c_str(), "r")) {
     char chunk[4096];
@@ -158,13 +158,17 @@ TEST(Utf8, IllFormedPartsBecomeOneReplacementEach) {
   const std::size_t none = std::string_view::npos;
   const TCase cases[] = {
       {"a\xD0\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", U"a\u0424\u20AC\U0001F600", none},
-      {"a\xFF" "b", U"a\uFFFDb", 1},
-      {"\xE2\x82", U"\uFFFD", 0},                         // cut at the end
-      {"\xE2\x82" "A", U"\uFFFDA", 0},                    // cut before another character
-      {"\xC0\xAF", U"\uFFFD\uFFFD", 0},                   // overlong
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", 0},         // a surrogate
+      {"a\xFF"
+       "b",
+       U"a\uFFFDb", 1},
+      {"\xE2\x82", U"\uFFFD", 0}, // cut at the end
+      {"\xE2\x82"
+       "A",
+       U"\uFFFDA", 0},                                      // cut before another character
+      {"\xC0\xAF", U"\uFFFD\uFFFD", 0},                     // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", 0},           // a surrogate
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", 0}, // past U+10FFFF
-      {"\x80\x80", U"\uFFFD\uFFFD", 0},                   // stray continuations
+      {"\x80\x80", U"\uFFFD\uFFFD", 0},                     // stray continuations
   };
   for (const TCase &c : cases) {
     const TUtf8Decoded decoded = DecodeUtf8(c.Bytes);
@@ -184,7 +188,9 @@ TEST(TextLayout, RefusalsAreWarnedOnceAndStillDraw) {
   TTextShaper &shaper = SharedTextShaper();
   TTextLayoutOptions options;
 
-  const TTextLayout invalid = shaper.Layout("A\xFF\xFE" "B", options);
+  const TTextLayout invalid = shaper.Layout("A\xFF\xFE"
+                                            "B",
+                                            options);
   ASSERT_EQ(invalid.Warnings.size(), 1u);
   EXPECT_TRUE(Mentions(invalid.Warnings, "not valid UTF-8 (from byte 1)"));
   EXPECT_EQ(invalid.Glyphs.size(), 4u); // A, two replacement characters, B
@@ -252,8 +258,9 @@ TEST(TextLayout, LinesAlignWithinTheWidestFollowingTheirDirection) {
     EXPECT_NEAR(spans[0].Right, layout.Width / 2, 1e-9);
     for (const auto &[line, where] : {std::pair<std::size_t, int>{1, c.Latin}, {2, c.Hebrew}}) {
       const TLineSpan &span = spans[line];
-      const double expected = where < 0 ? -layout.Width / 2 : where > 0 ? layout.Width / 2 - (span.Right - span.Left)
-                                                                        : -(span.Right - span.Left) / 2;
+      const double expected = where < 0   ? -layout.Width / 2
+                              : where > 0 ? layout.Width / 2 - (span.Right - span.Left)
+                                          : -(span.Right - span.Left) / 2;
       EXPECT_NEAR(span.Left, expected, 1e-9) << "line " << line;
     }
     for (const TShapedRun &run : layout.Runs)

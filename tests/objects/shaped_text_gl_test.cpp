@@ -100,8 +100,7 @@ TEST_F(ShapedTextOnMesa, EachGlyphIsBuiltOnceForEveryTextAndFrame) {
     if (count != 1 || reverse == edges.end() || reverse->second != 1) {
       const auto &[x, y, z] = edge.first;
       return ::testing::AssertionFailure() << "edge from (" << x << ", " << y << ", " << z << ") used " << count
-                                           << " times, its reverse "
-                                           << (reverse == edges.end() ? 0 : reverse->second);
+                                           << " times, its reverse " << (reverse == edges.end() ? 0 : reverse->second);
     }
   }
   return ::testing::AssertionSuccess() << triangles.size() / 3 << " triangles";
@@ -136,8 +135,8 @@ TEST_F(ShapedTextOnMesa, BevelledGlyphsAreClosedWithoutOverlapsAtAnySize) {
   };
   // Counters ('8', 'Ф', 'ש' in Hebrew, 'B'), thin strokes ('i', '/' in a light face), an
   // ideograph with many strokes.
-  const TCase glyphs[] = {{"DejaVu Sans", "8"},          {"DejaVu Sans", "Ф"},       {"DejaVu Sans", "ש"},
-                          {"DejaVu Serif", "B"},         {"DejaVu Sans", "i"},       {"DejaVu Sans Light", "/"},
+  const TCase glyphs[] = {{"DejaVu Sans", "8"},          {"DejaVu Sans", "Ф"},     {"DejaVu Sans", "ש"},
+                          {"DejaVu Serif", "B"},         {"DejaVu Sans", "i"},     {"DejaVu Sans Light", "/"},
                           {"Droid Sans Fallback", "鬱"}, {"Noto Sans Arabic", "ج"}};
   struct TBevel {
     float Scale, Depth;
@@ -155,8 +154,8 @@ TEST_F(ShapedTextOnMesa, BevelledGlyphsAreClosedWithoutOverlapsAtAnySize) {
     for (const TBevel &bevel : bevels) {
       SCOPED_TRACE(std::string(c.Family) + " " + c.Text + " depth " + std::to_string(bevel.Depth) + " segments " +
                    std::to_string(bevel.Segments) + " scale " + std::to_string(bevel.Scale));
-      TShapedGlyphKey key{layout.Glyphs[0].Face, layout.Glyphs[0].Glyph, bevel.Scale, 1.0f / 512,
-                          0.2f * bevel.Scale, bevel.Depth * bevel.Scale, bevel.Segments};
+      TShapedGlyphKey key{layout.Glyphs[0].Face, layout.Glyphs[0].Glyph,    bevel.Scale,   1.0f / 512,
+                          0.2f * bevel.Scale,    bevel.Depth * bevel.Scale, bevel.Segments};
       const std::optional<TGlyphSolid> solid = BuildShapedGlyphSolid(shaper, tessellator, key);
       ASSERT_TRUE(solid);
       ASSERT_FALSE(solid->Bevel.empty());
