@@ -416,11 +416,13 @@ TTextLayout TTextShaper::Layout(std::string_view utf8, const TTextLayoutOptions 
       // Visual order: from the highest level down to the lowest odd one, every sequence of items
       // at that level or above is reversed.
       if (!items.empty()) {
-        FriBidiLevel highest = 0, lowestOdd = FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL + 1;
+        // Levels are never negative.
+        int highest = 0, lowestOdd = FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL + 1;
         for (const TItem &item : items) {
-          highest = std::max(highest, item.Level);
-          if (item.Level & 1)
-            lowestOdd = std::min(lowestOdd, item.Level);
+          const int itemLevel = static_cast<unsigned char>(item.Level);
+          highest = std::max(highest, itemLevel);
+          if (itemLevel & 1)
+            lowestOdd = std::min(lowestOdd, itemLevel);
         }
         for (int level = highest; level >= lowestOdd && level > 0; --level) {
           for (std::size_t i = 0; i < items.size();) {

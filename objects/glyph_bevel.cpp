@@ -13,6 +13,9 @@ namespace {
 // Clipper works on integers: outline units times this, a millionth of an em.
 constexpr double ClipperScale = 1 << 20;
 
+// Walls shade round where the outline turns by less than about 20°.
+constexpr double WallSmoothCosine = 0.94;
+
 using TRing = ClipperLib::Paths;
 
 struct TNormal2 {
@@ -182,11 +185,10 @@ std::optional<TGlyphSolid> BuildBevelledGlyphSolid(const TGlyphOutline &outline,
         const ClipperLib::IntPoint &a = path[i], &b = path[(i + 1) % n];
         edges[i] = Normalized(static_cast<double>(b.Y - a.Y), static_cast<double>(a.X - b.X));
       }
-      constexpr double SmoothCosine = 0.94; // about 20°
       auto normalAt = [&](std::size_t point, std::size_t edge) {
         const TNormal2 own = edges[edge];
         const TNormal2 other = edges[point == edge ? (edge + n - 1) % n : (edge + 1) % n];
-        if (own.x * other.x + own.y * other.y < SmoothCosine)
+        if (own.x * other.x + own.y * other.y < WallSmoothCosine)
           return TVector3{static_cast<float>(own.x), static_cast<float>(own.y), 0};
         const TNormal2 mean = Normalized(own.x + other.x, own.y + other.y);
         return TVector3{static_cast<float>(mean.x), static_cast<float>(mean.y), 0};
