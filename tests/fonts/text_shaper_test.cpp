@@ -221,6 +221,61 @@ TEST(TextLayout, RefusalsAreWarnedOnceAndStillDraw) {
   EXPECT_FALSE(shaper.GlyphOutline(missing.Glyphs[1].Face, 0, 0).Contours.empty());
 }
 
+double OutlineArea(const TGlyphOutline &outline) {
+  double twice = 0;
+  for (const TGlyphContour &contour : outline.Contours)
+    for (std::size_t i = 0; i < contour.size(); ++i) {
+      const TGlyphPoint &a = contour[i], &b = contour[(i + 1) % contour.size()];
+      twice += a.X * b.Y - b.X * a.Y;
+    }
+  return twice / 2;
+}
+
+// A family's own bold or italic face when it has one; thickened or slanted outlines only when
+// it has none.
+TEST(TextLayout, WeightAndSlantComeFromTheFamilyAndAreMadeOnlyWhenItLacksThem) {
+  struct TCase {
+    const char *Family;
+    const char *Text;
+    int Weight;
+    TTextSlant Slant;
+    const char *Style;
+    bool SyntheticBold, SyntheticSlant;
+  };
+  const TCase cases[] = {
+      {"DejaVu Sans", "a", 700, TTextSlant::tsRoman, "Bold", false, false},
+      {"DejaVu Sans", "a", 400, TTextSlant::tsOblique, "Oblique", false, false},
+      {"Droid Sans Fallback", "字", 700, TTextSlant::tsRoman, "Regular", true, false},
+      {"Droid Sans Fallback", "字", 400, TTextSlant::tsItalic, "Regular", false, true},
+  };
+  TTextShaper &shaper = SharedTextShaper();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Family) + " " + std::to_string(c.Weight));
+    TTextLayoutOptions options;
+    options.Face = {c.Family, c.Weight, c.Slant};
+    const TTextLayout layout = shaper.Layout(c.Text, options);
+    ASSERT_EQ(layout.Glyphs.size(), 1u);
+    const TFaceMatch &match = shaper.Face(layout.Glyphs[0].Face).Match;
+    EXPECT_EQ(match.Style, c.Style);
+    EXPECT_EQ(match.SyntheticBold, c.SyntheticBold);
+    EXPECT_EQ(match.SyntheticSlant, c.SyntheticSlant);
+    options.Face = {c.Family, 400, TTextSlant::tsRoman};
+    const TTextLayout plain = shaper.Layout(c.Text, options);
+    const TGlyphOutline made = shaper.GlyphOutline(layout.Glyphs[0].Face, layout.Glyphs[0].Glyph, 0);
+    const TGlyphOutline regular = shaper.GlyphOutline(plain.Glyphs[0].Face, plain.Glyphs[0].Glyph, 0);
+    if (c.SyntheticBold) {
+      EXPECT_GT(OutlineArea(made), 1.2 * OutlineArea(regular));
+      EXPECT_GT(layout.Width, plain.Width);
+    }
+    if (c.SyntheticSlant) {
+      EXPECT_NEAR(OutlineArea(made), OutlineArea(regular), 1e-3); // a shear keeps the area
+    }
+    if (c.SyntheticSlant || c.SyntheticBold) {
+      EXPECT_EQ(layout.Glyphs[0].Glyph, plain.Glyphs[0].Glyph);
+    }
+  }
+}
+
 // The left and right ends of each line's glyphs, by the pen (origin) positions and advances.
 struct TLineSpan {
   double Left, Right;
