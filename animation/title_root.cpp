@@ -22,7 +22,9 @@ void TTitleRoot::PublishProperties(TPropertyPublisher &publisher) {
   TComponent::PublishProperties(publisher);
   using T = TTitleRoot;
   publisher.Property("Camera", this, &T::Camera, &T::SetCamera);
-  publisher.Property("BackgroundColor", this, &T::BackgroundColor, &T::SetBackgroundColor).Default(clBlack).Names(ColorNames);
+  publisher.Property("BackgroundColor", this, &T::BackgroundColor, &T::SetBackgroundColor)
+      .Default(clBlack)
+      .Names(ColorNames);
   publisher.Property("DesignWidth", this, &T::DesignWidth, &T::SetDesignWidth).Default(DefaultDesignWidth);
   publisher.Property("DesignHeight", this, &T::DesignHeight, &T::SetDesignHeight).Default(DefaultDesignHeight);
   publisher.Property("Framing", this, &T::Framing, &T::SetFraming).Default(TTitleFraming::tfFit);

@@ -25,7 +25,8 @@ namespace {
 std::string BarTitle(const char *framing, const char *extra = "") {
   return std::string(R"(object Title: TTitleRoot
   Camera = Camera1
-  Framing = )") + framing +
+  Framing = )") +
+         framing +
          R"(
   object Stage: TGLStage
     object Camera1: TGLCamera
@@ -44,7 +45,8 @@ animation
     key 0 0
     key 2 2
   end
-)" + extra + "end\n";
+)" + extra +
+         "end\n";
 }
 
 struct TPicture {
