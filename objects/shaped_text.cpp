@@ -1,6 +1,7 @@
 #include "objects/shaped_text.h"
 
 #include "components/properties.h"
+#include "components/store_and_report.h"
 #include "objects/geometry_budget.h"
 #include "objects/glyph_bevel.h"
 #include "objects/shaped_glyph_cache.h"
@@ -44,48 +45,48 @@ void TGLShapedText::Changed() {
   MarkStructureChanged();
 }
 
-#define TITLEFLY_SET(field, value)                                                                                     \
-  do {                                                                                                                 \
-    if ((field) == (value))                                                                                            \
-      return;                                                                                                          \
-    (field) = (value);                                                                                                 \
-    Changed();                                                                                                         \
-  } while (false)
-
-void TGLShapedText::SetText(const std::string &value) { TITLEFLY_SET(m_Text, value); }
-void TGLShapedText::SetFontFamily(const std::string &value) { TITLEFLY_SET(m_Face.Family, value); }
-void TGLShapedText::SetFontWeight(std::int32_t value) { TITLEFLY_SET(m_Face.Weight, std::clamp(value, 1, 1000)); }
-void TGLShapedText::SetFontSlant(TTextSlant value) { TITLEFLY_SET(m_Face.Slant, value); }
+void TGLShapedText::SetText(const std::string &value) {
+  StoreAndReport(m_Text, value, [this] { Changed(); });
+}
+void TGLShapedText::SetFontFamily(const std::string &value) {
+  StoreAndReport(m_Face.Family, value, [this] { Changed(); });
+}
+void TGLShapedText::SetFontWeight(std::int32_t value) {
+  StoreAndReport(m_Face.Weight, std::clamp(value, 1, 1000), [this] { Changed(); });
+}
+void TGLShapedText::SetFontSlant(TTextSlant value) {
+  StoreAndReport(m_Face.Slant, value, [this] { Changed(); });
+}
 void TGLShapedText::SetHeight(float value) {
   if (NotNegative(value) && value > 0)
-    TITLEFLY_SET(m_Height, value);
+    StoreAndReport(m_Height, value, [this] { Changed(); });
 }
 void TGLShapedText::SetExtrusion(float value) {
   if (NotNegative(value))
-    TITLEFLY_SET(m_Extrusion, value);
+    StoreAndReport(m_Extrusion, value, [this] { Changed(); });
 }
-void TGLShapedText::SetAlignment(TTextAlignment value) { TITLEFLY_SET(m_Alignment, value); }
+void TGLShapedText::SetAlignment(TTextAlignment value) {
+  StoreAndReport(m_Alignment, value, [this] { Changed(); });
+}
 void TGLShapedText::SetLineSpacing(float value) {
   if (NotNegative(value))
-    TITLEFLY_SET(m_LineSpacing, value);
+    StoreAndReport(m_LineSpacing, value, [this] { Changed(); });
 }
 void TGLShapedText::SetLetterSpacing(float value) {
   if (std::isfinite(value))
-    TITLEFLY_SET(m_LetterSpacing, value);
+    StoreAndReport(m_LetterSpacing, value, [this] { Changed(); });
 }
 void TGLShapedText::SetWrapWidth(float value) {
   if (NotNegative(value))
-    TITLEFLY_SET(m_WrapWidth, value);
+    StoreAndReport(m_WrapWidth, value, [this] { Changed(); });
 }
 void TGLShapedText::SetBevelDepth(float value) {
   if (NotNegative(value))
-    TITLEFLY_SET(m_BevelDepth, value);
+    StoreAndReport(m_BevelDepth, value, [this] { Changed(); });
 }
 void TGLShapedText::SetBevelSegments(std::int32_t value) {
-  TITLEFLY_SET(m_BevelSegments, std::clamp(value, 1, MaxBevelSegments));
+  StoreAndReport(m_BevelSegments, std::clamp(value, 1, MaxBevelSegments), [this] { Changed(); });
 }
-
-#undef TITLEFLY_SET
 
 void TGLShapedText::ReleaseGlyphs() {
   std::vector<GLuint> held;
