@@ -65,6 +65,19 @@ TOptions ParseOptions(TCommandLine &commandLine) {
   return options;
 }
 
+// Opens the display, or says on standard error why it cannot. From then on, what the engine
+// does without (no OpenGL library, for example) is said on standard error too.
+bool OpenDisplay(TApplication &application) {
+  try {
+    application.Initialize();
+  } catch (const Exception &error) {
+    std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
+    return false;
+  }
+  SetEngineWarningHandler([](const std::string &message) { std::fprintf(stderr, "titlefly: %s\n", message.c_str()); });
+  return true;
+}
+
 // The title's window in place of the program's own; the title is read before any work.
 int PlayTitle(TCommandLine &commandLine, TApplication &application, const TOptions &options) {
   RegisterTitleClasses();
@@ -76,13 +89,8 @@ int PlayTitle(TCommandLine &commandLine, TApplication &application, const TOptio
   } catch (const Exception &error) {
     commandLine.Refuse(error.Message());
   }
-  try {
-    application.Initialize();
-  } catch (const Exception &error) {
-    std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
+  if (!OpenDisplay(application))
     return 1;
-  }
-  SetEngineWarningHandler([](const std::string &message) { std::fprintf(stderr, "titlefly: %s\n", message.c_str()); });
   try {
     application.CreateForm(TitleWindow);
     TitleWindow->Open(std::move(title), options.File, options.Settings, options.Watch);
@@ -102,14 +110,8 @@ int main(int argc, char **argv) {
   TApplication application;
   if (!options.File.empty())
     return PlayTitle(commandLine, application, options);
-  try {
-    application.Initialize();
-  } catch (const Exception &error) {
-    std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
+  if (!OpenDisplay(application))
     return 1;
-  }
-  // What the engine does without (no OpenGL library, for example) is said on standard error.
-  SetEngineWarningHandler([](const std::string &message) { std::fprintf(stderr, "titlefly: %s\n", message.c_str()); });
   RegisterMainWindowClasses();
   // Once, before any window: the list of display modes the viewer may switch to.
   CollectVideoModes();

@@ -2,44 +2,16 @@
 // new font: font look-up, outlines, GLU fill, walls and list compilation on Mesa (llvmpipe,
 // off-screen). Alongside, the same geometry built without compiling lists, to show where the
 // time goes, and the triangles per glyph that every frame then draws.
+#include "offscreen_context.h"
+
 #include "objects/glyph_lists.h"
 #include "opengl/opengl12.h"
-#include "platform/device_context.h"
-#include "platform/gl_context.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 
 namespace {
-
-// One off-screen rendering context, made on first use and current for the whole run.
-class TOffscreen {
-public:
-  TOffscreen() {
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    if (!EnsureOpenGLLoaded())
-      throw std::runtime_error("the OpenGL libraries cannot be loaded");
-    m_DC = CreateOffscreenDC(64, 64);
-    if (m_DC == HDC{})
-      throw LastGLPlatformError();
-    m_RC = MakeRenderingContext(m_DC, {}, 32, 0, 0, 0, 0);
-    ActivateRenderingContext(m_DC, m_RC);
-  }
-  ~TOffscreen() {
-    DeactivateRenderingContext();
-    DestroyRenderingContext(m_RC);
-    ReleaseDC(m_DC);
-  }
-
-private:
-  HDC m_DC{};
-  HGLRC m_RC{};
-};
-
-void EnsureContext() { static TOffscreen context; }
 
 struct TFontCase {
   const char *Name;
@@ -53,7 +25,7 @@ const TFontCase Fonts[] = {
 constexpr float Extrusion = 0.2f;
 
 void BM_GenerateGlyphLists(benchmark::State &state) {
-  EnsureContext();
+  EnsureBenchContext();
   const TFontCase &font = Fonts[state.range(0)];
   const float deviation = static_cast<float>(state.range(1)) / 1000;
   char label[64];
@@ -91,7 +63,7 @@ BENCHMARK(BM_GenerateGlyphLists)
 // Outlines, fill and walls of 256 glyphs without OpenGL lists (GLU only needs its library
 // loaded, which the context makes sure of).
 void BM_BuildGlyphSolids(benchmark::State &state) {
-  EnsureContext();
+  EnsureBenchContext();
   const TFontCase &font = Fonts[state.range(0)];
   state.SetLabel(font.Name);
   auto outlines = TOutlineFont::Create(font.Name, font.Style);

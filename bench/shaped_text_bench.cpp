@@ -2,43 +2,16 @@
 // (shaping, bidi, faces), then one mesh per distinct glyph through the shared glyph cache,
 // compiled into display lists on Mesa (llvmpipe, off-screen); with and without a bevel. The
 // cases are 1,000 distinct CJK ideographs and a 2,000-character Latin paragraph.
+#include "offscreen_context.h"
+
 #include "objects/shaped_glyph_cache.h"
 #include "opengl/opengl12.h"
-#include "platform/device_context.h"
-#include "platform/gl_context.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 namespace {
-
-class TOffscreen {
-public:
-  TOffscreen() {
-    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    if (!EnsureOpenGLLoaded())
-      throw std::runtime_error("the OpenGL libraries cannot be loaded");
-    m_DC = CreateOffscreenDC(64, 64);
-    if (m_DC == HDC{})
-      throw LastGLPlatformError();
-    m_RC = MakeRenderingContext(m_DC, {}, 32, 0, 0, 0, 0);
-    ActivateRenderingContext(m_DC, m_RC);
-  }
-  ~TOffscreen() {
-    DeactivateRenderingContext();
-    DestroyRenderingContext(m_RC);
-    ReleaseDC(m_DC);
-  }
-
-private:
-  HDC m_DC{};
-  HGLRC m_RC{};
-};
-
-void EnsureContext() { static TOffscreen context; }
 
 std::string Utf8(char32_t c) {
   std::string out;
@@ -66,7 +39,7 @@ std::string LatinParagraph() {
 
 // range(0): 0 the ideographs, 1 the paragraph; range(1): bevel segments, 0 for none.
 void BM_BuildShapedTextGlyphs(benchmark::State &state) {
-  EnsureContext();
+  EnsureBenchContext();
   const bool cjk = state.range(0) == 0;
   const int segments = static_cast<int>(state.range(1));
   const std::string text = cjk ? Ideographs() : LatinParagraph();

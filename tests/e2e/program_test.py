@@ -10,45 +10,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-# A state that is not reached within this many seconds is a failure, never a retry.
-LIMIT = 60.0
-POLL = 0.02
+from x_checks import LIMIT, Failure, check, run, visible_windows, wait_for
 
 ABOUT_TEXT = "ЦАВ ОРЦИМЕЛАН , 2026"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def run(*args, **kwargs):
-    return subprocess.run(list(args), capture_output=True, text=True, timeout=LIMIT, **kwargs)
-
-
-def wait_for(what, probe, program=None):
-    """Polls probe() until it returns something true; fails if the program ends first."""
-    deadline = time.monotonic() + LIMIT
-    while True:
-        value = probe()
-        if value:
-            return value
-        if program is not None and program.poll() is not None:
-            raise Failure(f"the program ended (code {program.returncode}) while waiting for {what}")
-        if time.monotonic() > deadline:
-            raise Failure(f"gave up waiting for {what}")
-        time.sleep(POLL)
-
-
-def visible_windows(name_pattern):
-    result = run("xdotool", "search", "--onlyvisible", "--name", name_pattern)
-    return [int(w) for w in result.stdout.split()]
 
 
 def geometry(*target):

@@ -9,36 +9,8 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
-LIMIT = 60.0
-POLL = 0.02
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def run(*args, **kwargs):
-    return subprocess.run(list(args), capture_output=True, text=True, timeout=LIMIT, **kwargs)
-
-
-def wait_for(what, probe, process=None):
-    deadline = time.monotonic() + LIMIT
-    while True:
-        value = probe()
-        if value:
-            return value
-        if process is not None and process.poll() is not None:
-            raise Failure(f"the program ended (code {process.returncode}) while waiting for {what}")
-        if time.monotonic() > deadline:
-            raise Failure(f"gave up waiting for {what}")
-        time.sleep(POLL)
+from x_checks import LIMIT, Failure, check, run, visible_windows, wait_for
 
 
 # A bar of the field's colour filling the middle of the picture.
@@ -75,11 +47,6 @@ def save(path, text):
     os.replace(path + ".new", path)
 
 
-def windows(pattern):
-    result = run("xdotool", "search", "--onlyvisible", "--name", pattern)
-    return [int(w) for w in result.stdout.split()]
-
-
 def first_child(window):
     for line in run("xwininfo", "-children", "-id", str(window)).stdout.splitlines():
         line = line.strip()
@@ -104,7 +71,7 @@ def check_watch(titlefly, x_driver):
             return errors.read()
 
         try:
-            window = wait_for("the title's window", lambda: windows("^titlefly - "), process)[0]
+            window = wait_for("the title's window", lambda: visible_windows("^titlefly - "), process)[0]
             wait_for("the viewer", lambda: first_child(window), process)
             # A new title makes the viewer's window anew: it is looked up at every reading.
             middle = lambda: run(x_driver, "pixel", str(first_child(window)), "480", "270").stdout.split()
@@ -159,7 +126,7 @@ def check_refuse(titlefly, x_driver):
             result = run(titlefly, *arguments)
             check(result.returncode == 2, f"{arguments}: exit code {result.returncode}, {result.stderr!r}")
             check(message in result.stderr, f"{arguments}: {result.stderr!r} lacks {message!r}")
-            check(not windows("^titlefly"), f"{arguments}: a window opened")
+            check(not visible_windows("^titlefly"), f"{arguments}: a window opened")
 
 
 CHECKS = {"watch": check_watch, "refuse": check_refuse}

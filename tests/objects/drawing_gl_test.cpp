@@ -313,7 +313,8 @@ TEST(DrawingOnMesa, APolygonIsLitByItsOwnNormalWhateverWasDrawnBeforeIt) {
         face->Diffuse().SetColorVector({0.2f, 0.7f, 0.9f, 1});
       s.Camera.Position().SetPointXYZ(0, 0, v.eye);
       s.Camera.Direction().SetVectorXYZ(0, 0, v.eye > 0 ? -1 : 1);
-      const std::uint8_t *at = TDrawingScene::At(s.Frame(), 32, 32);
+      const auto frame = s.Frame();
+      const std::uint8_t *at = TDrawingScene::At(frame, 32, 32);
       const std::array<int, 3> pixel = {at[0], at[1], at[2]};
       if (v.lit) {
         EXPECT_GT(pixel[2], 200) << testing::PrintToString(pixel);
