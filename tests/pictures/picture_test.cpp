@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "components/description.h"
-#include "picture_samples.h"
+#include "tests/support/picture_samples.h"
 #include "pictures/bitmap.h"
 #include "pictures/picture.h"
 #include "platform/file_path.h"

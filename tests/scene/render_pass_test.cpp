@@ -1,7 +1,7 @@
 // What one rendering pass sends to OpenGL, read through the recording entry-point table.
-#include "scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
-#include "../support/recording_gl.h"
+#include "tests/support/recording_gl.h"
 #include "materials/lib_material.h"
 #include "materials/material_library.h"
 #include "scene/behaviours.h"

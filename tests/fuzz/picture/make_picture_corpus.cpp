@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "picture_samples.h"
+#include "tests/support/picture_samples.h"
 #include "pictures/bitmap.h"
 
 namespace {
