@@ -15,8 +15,8 @@
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"
-#include "tests/support/scene_fixtures.h"
 #include "tests/support/image_compare.h"
+#include "tests/support/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 
