@@ -1,8 +1,11 @@
 #include "platform/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -54,13 +57,36 @@ TPixelSize TCommandLine::Size(const std::string &text) const {
   return {PositiveNumber(text.substr(0, x), "width"), PositiveNumber(text.substr(x + 1), "height")};
 }
 
+std::string ShownName(const std::string &name) {
+  constexpr std::size_t kMost = 72;
+  constexpr std::size_t kStart = 24;
+  if (name.size() <= kMost)
+    return name;
+  // Cut between characters, never inside a UTF-8 sequence.
+  const auto boundary = [&name](std::size_t at) {
+    while (at > 0 && at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80)
+      --at;
+    return at;
+  };
+  const std::size_t head = boundary(kStart);
+  const std::size_t tail = boundary(name.size() - (kMost - kStart - 3));
+  return name.substr(0, head) + "..." + name.substr(tail);
+}
+
 std::string TCommandLine::OutputFile(const std::string &fileName) const {
   std::error_code error;
   const std::filesystem::path path(fileName);
   if (std::filesystem::is_directory(path, error))
-    Refuse("cannot write '" + fileName + "': it is a folder");
+    Refuse("cannot write '" + ShownName(fileName) + "': it is a folder");
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK) != 0)
-    Refuse("cannot write '" + fileName + "': the folder '" + folder.string() + "' does not take new files");
+  struct stat status {};
+  const char *cause = nullptr;
+  const bool found = stat(folder.c_str(), &status) == 0;
+  if (found && !S_ISDIR(status.st_mode))
+    cause = "it is not a folder";
+  else if (!found || access(folder.c_str(), W_OK) != 0)
+    cause = std::strerror(errno); // why stat or access failed
+  if (cause)
+    Refuse("cannot write '" + ShownName(fileName) + "': its folder does not take new files: " + cause);
   return fileName;
 }

@@ -11,6 +11,10 @@ struct TPixelSize {
   int Height = 0;
 };
 
+// A file or folder name as messages show it: a long one keeps its start and its end (the file's
+// own name) around "...", so that a message stays one short line.
+std::string ShownName(const std::string &name);
+
 class TCommandLine {
 public:
   // help is the whole text printed for "--help": usage, options and their defaults.
@@ -30,7 +34,7 @@ public:
   // "WIDTHxHEIGHT", each side a positive number.
   TPixelSize Size(const std::string &text) const;
   // A file the program will create: its folder exists and takes new files, and the name is
-  // not a folder. Nothing is created.
+  // not a folder. Nothing is created. A refusal names the cause.
   std::string OutputFile(const std::string &fileName) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "recorder/png_frame_writer.h"
 
+#include "platform/command_line.h"
 #include "platform/exception.h"
 
 #include <cerrno>
@@ -30,6 +31,18 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// libpng's own writer says only "Write Error"; these say why (a full disk).
+void PngWriteData(png_structp png, png_bytep data, png_size_t length) {
+  auto *file = static_cast<std::FILE *>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, file) != length)
+    png_error(png, std::strerror(errno));
+}
+
+void PngFlush(png_structp png) {
+  if (std::fflush(static_cast<std::FILE *>(png_get_io_ptr(png))) != 0)
+    png_error(png, std::strerror(errno));
+}
+
 } // namespace
 
 TPngFrameWriter::TPngFrameWriter(std::string folder, int level) : m_Folder(std::move(folder)), m_Level(level) {}
@@ -41,17 +54,18 @@ void TPngFrameWriter::Write(const TFrame &frame) {
 }
 
 void WritePngFrame(const TFrame &frame, const std::string &fileName, int level) {
+  const std::string shown = ShownName(fileName);
   std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "wb"));
   if (!file)
-    throw Exception("cannot write '" + fileName + "': " + std::strerror(errno));
+    throw Exception("cannot write '" + shown + "': " + std::strerror(errno));
   std::string reason;
   TPngWrite write;
   write.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, PngError, PngWarning);
   if (!write.Png || !(write.Info = png_create_info_struct(write.Png)))
-    throw Exception("cannot write '" + fileName + "': out of memory");
+    throw Exception("cannot write '" + shown + "': out of memory");
   if (setjmp(png_jmpbuf(write.Png)))
-    throw Exception("cannot write '" + fileName + "': " + reason);
-  png_init_io(write.Png, file.get());
+    throw Exception("cannot write '" + shown + "': " + reason);
+  png_set_write_fn(write.Png, file.get(), PngWriteData, PngFlush);
   png_set_compression_level(write.Png, level);
   // At the fast levels the Sub filter alone compresses nearly as well as choosing a filter
   // per row, for a fraction of the time.
@@ -65,5 +79,5 @@ void WritePngFrame(const TFrame &frame, const std::string &fileName, int level) 
   png_write_end(write.Png, nullptr);
   std::FILE *closing = file.release();
   if (std::ferror(closing) != 0 || std::fclose(closing) != 0)
-    throw Exception("cannot write '" + fileName + "': " + std::strerror(errno));
+    throw Exception("cannot write '" + shown + "': " + std::strerror(errno));
 }

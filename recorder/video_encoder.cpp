@@ -1,5 +1,6 @@
 #include "recorder/video_encoder.h"
 
+#include "platform/command_line.h"
 #include "platform/exception.h"
 
 #include <algorithm>
@@ -67,13 +68,23 @@ struct TVideoEncoder::TState {
   int FrameWidth = 0;
   int FrameHeight = 0;
   std::int64_t Next = 0;
+  AVDictionary *MuxerOptions = nullptr;
   bool HeaderWritten = false;
   bool Closed = false;
+
+  ~TState() { av_dict_free(&MuxerOptions); }
 
   [[noreturn]] void Fail(const std::string &what, int code) const {
     throw Exception("cannot write '" + FileName + "': " + what + ": " + AVErrorText(code));
   }
 };
+
+namespace {
+
+// "WxH"
+std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+} // namespace
 
 TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, int fps, int frameWidth, int frameHeight,
                              int clipWidth, int clipHeight)
@@ -81,15 +92,23 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, i
   // The libraries' own log would repeat on standard error what the exceptions say in one line.
   av_log_set_level(AV_LOG_QUIET);
   TState &s = *m_State;
-  s.FileName = fileName;
+  s.FileName = ShownName(fileName);
   s.FrameWidth = frameWidth;
   s.FrameHeight = frameHeight;
   const bool mp4 = format == TVideoFormat::vfMp4;
   const char *codecName = mp4 ? "H.264" : "VP9";
   const AVCodec *codec = avcodec_find_encoder(mp4 ? AV_CODEC_ID_H264 : AV_CODEC_ID_VP9);
   if (!codec)
-    throw Exception("cannot write '" + fileName + "': the installed FFmpeg libraries have no " + codecName +
+    throw Exception("cannot write '" + s.FileName + "': the installed FFmpeg libraries have no " + codecName +
                     " encoder");
+  // H.264's 4:2:0 pictures have even sides; VP9 takes any and rounds its colour planes up.
+  if (mp4 && (clipWidth % 2 != 0 || clipHeight % 2 != 0)) {
+    const int width = clipWidth - clipWidth % 2;
+    const int height = clipHeight - clipHeight % 2;
+    throw Exception("cannot write '" + s.FileName + "': an H.264 clip needs even sides: " + SizeText(width, height) +
+                    " or " + SizeText(width + clipWidth % 2 * 2, height + clipHeight % 2 * 2) + ", not " +
+                    SizeText(clipWidth, clipHeight));
+  }
 
   AVFormatContext *formatContext = nullptr;
   const int allocated = avformat_alloc_output_context2(&formatContext, nullptr, mp4 ? "mp4" : "webm", fileName.c_str());
@@ -99,9 +118,8 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, i
 
   s.Codec.reset(avcodec_alloc_context3(codec));
   AVCodecContext &c = *s.Codec;
-  // The encoders want even sides for 4:2:0.
-  c.width = clipWidth + clipWidth % 2;
-  c.height = clipHeight + clipHeight % 2;
+  c.width = clipWidth;
+  c.height = clipHeight;
   c.pix_fmt = AV_PIX_FMT_YUV420P;
   c.time_base = AVRational{1, fps};
   c.framerate = AVRational{fps, 1};
@@ -157,14 +175,10 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, TVideoFormat format, i
   const int created = avio_open(&s.Format->pb, fileName.c_str(), AVIO_FLAG_WRITE);
   if (created < 0)
     s.Fail("cannot create the file", created);
-  AVDictionary *muxerOptions = nullptr;
+  // The header goes out with the first frame: a disk that is full fails the recording, not
+  // the opening.
   if (mp4)
-    av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
-  const int header = avformat_write_header(s.Format.get(), &muxerOptions);
-  av_dict_free(&muxerOptions);
-  if (header < 0)
-    s.Fail("cannot write the header", header);
-  s.HeaderWritten = true;
+    av_dict_set(&s.MuxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
 }
 
 TVideoEncoder::~TVideoEncoder() {
@@ -177,6 +191,12 @@ TVideoEncoder::~TVideoEncoder() {
 
 void TVideoEncoder::Write(const TFrame &frame) {
   TState &s = *m_State;
+  if (!s.HeaderWritten) {
+    const int header = avformat_write_header(s.Format.get(), &s.MuxerOptions);
+    if (header < 0)
+      s.Fail("cannot write the header", header);
+    s.HeaderWritten = true;
+  }
   const int writable = av_frame_make_writable(s.Picture.get());
   if (writable < 0)
     s.Fail("cannot make a frame", writable);
@@ -201,7 +221,7 @@ void TVideoEncoder::Encode(bool end) {
   for (;;) {
     const int received = avcodec_receive_packet(s.Codec.get(), s.Packet.get());
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-      return;
+      break;
     if (received < 0)
       s.Fail("cannot encode a frame", received);
     av_packet_rescale_ts(s.Packet.get(), s.Codec->time_base, s.Stream->time_base);
@@ -210,6 +230,11 @@ void TVideoEncoder::Encode(bool end) {
     if (written < 0)
       s.Fail("cannot write a frame", written);
   }
+  // What the muxer has given out goes to the file now, so that the first write that fails
+  // stops the recording.
+  avio_flush(s.Format->pb);
+  if (s.Format->pb->error < 0)
+    s.Fail("cannot write a frame", s.Format->pb->error);
 }
 
 void TVideoEncoder::Close() {

@@ -1,5 +1,6 @@
 #include "recorder/webp_animation.h"
 
+#include "platform/command_line.h"
 #include "platform/exception.h"
 
 #include <cerrno>
@@ -30,18 +31,18 @@ TWebPAnimation::TWebPAnimation(const std::string &fileName, int fps, int width, 
     : m_FileName(fileName), m_Fps(fps), m_Width(width), m_Height(height) {
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options))
-    throw Exception("cannot write '" + fileName + "': the installed libwebp does not match its headers");
+    throw Exception("cannot write '" + ShownName(fileName) + "': the installed libwebp does not match its headers");
   // Runs of still frames become one frame; a key frame every few seconds keeps seeking cheap.
   options.kmin = 3 * fps;
   options.kmax = 5 * fps;
   m_Encoder = WebPAnimEncoderNew(width, height, &options);
   if (!m_Encoder)
-    throw Exception("cannot write '" + fileName + "': out of memory");
+    throw Exception("cannot write '" + ShownName(fileName) + "': out of memory");
   m_File = std::fopen(fileName.c_str(), "wb");
   if (!m_File) {
     const int error = errno;
     WebPAnimEncoderDelete(m_Encoder);
-    throw Exception("cannot write '" + fileName + "': " + std::strerror(error));
+    throw Exception("cannot write '" + ShownName(fileName) + "': " + std::strerror(error));
   }
 }
 
@@ -58,7 +59,7 @@ TWebPAnimation::~TWebPAnimation() {
 int TWebPAnimation::Timestamp(int number) const { return static_cast<int>(std::lround(number * 1000.0 / m_Fps)); }
 
 void TWebPAnimation::Fail(const std::string &reason) {
-  throw Exception("cannot write '" + m_FileName + "': " + reason);
+  throw Exception("cannot write '" + ShownName(m_FileName) + "': " + reason);
 }
 
 void TWebPAnimation::Write(const TFrame &frame) {

@@ -72,7 +72,7 @@ deb=$(ls "$work"/deb/titlefly_*.deb)
 dev_deb=$(ls "$work"/deb/titlefly-dev_*.deb)
 dpkg-deb --field "$deb" Depends
 lintian --fail-on error "$deb" "$dev_deb"
-appstreamcli validate --no-net "$prefix/share/metainfo/org.titlefly.Titlefly.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.titlefly.titlefly.metainfo.xml"
 
 echo "== the installed program plays from a folder without files/"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
