@@ -9,6 +9,10 @@
 # the benchmarks or the build folder. The line-by-line report goes to coverage/index.html in
 # the build folder. Counters of an earlier run are cleared first. A failing test is reported
 # and the figure still printed: it then counts what the suite ran up to the failure.
+#
+# The instrumented programs write their counters when they end, under whatever limits a test
+# gives them (the recorder's full-disk test limits the file size): libgcov's complaints about
+# the counter files go to coverage/gcov-errors.log, not into the output the tests check.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,11 +28,13 @@ cmake -S "$root" -B "$build" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DTITLEFL
 cmake --build "$build" -j "$jobs"
 
 find "$build" -name '*.gcda' -delete
+mkdir -p "$build/coverage"
+rm -f "$build/coverage/gcov-errors.log"
+export GCOV_ERROR_FILE=$build/coverage/gcov-errors.log
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$build" --output-on-failure -j "$jobs" ||
   status=$?
 
-mkdir -p "$build/coverage"
 gcovr --root "$root" --object-directory "$build" -j "$jobs" \
   --exclude "$root/tests/" --exclude "$root/bench/" --exclude "$build/" \
   --html-details "$build/coverage/index.html" --print-summary
