@@ -1,6 +1,9 @@
 // The program entry: open the display, make the main window, run the message loop until the
 // window is closed or the animation terminates the application.
+#include "animation/title_player.h"
 #include "app/main_window.h"
+#include "app/title_window.h"
+#include "components/classregistry.h"
 #include "display/video_modes.h"
 #include "geometry/engine_warnings.h"
 #include "materials/image_dialogs.h"
@@ -8,28 +11,97 @@
 #include "platform/exception.h"
 #include "window/application.h"
 #include "window/dialogs.h"
+#include "window/timer.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-const char *const kHelp = R"(usage: titlefly [--help | --version]
+const char *const kHelp = R"(usage: titlefly [FILE.title [--set NAME=VALUE]... [--watch]]
 
-Plays the title animation in a window on the X display and ends by itself when it is over.
-It reads the floor picture files/1.bmp from the folder it runs in.
-  --help      this text
-  --version   the program's version
+Without a file, plays the program's own title animation in a window on the X display and
+ends by itself when it is over; it reads the floor picture files/1.bmp from the folder it
+runs in. With a title file, plays that title in a window until the window is closed.
+  FILE.title         the title to play (docs/titles.md)
+  --set NAME=VALUE   gives the title's field NAME the value VALUE (repeatable)
+  --watch            reads the file again whenever it is saved and goes on from the same
+                     time; a save that cannot be read is reported and the last good title
+                     plays on
+  --help             this text
+  --version          the program's version
 )";
+
+struct TOptions {
+  std::string File;
+  std::vector<TFieldSetting> Settings;
+  bool Watch = false;
+};
+
+TOptions ParseOptions(TCommandLine &commandLine) {
+  TOptions options;
+  std::string argument;
+  while (commandLine.Next(argument)) {
+    if (argument == "--set") {
+      try {
+        options.Settings.push_back(FieldSettingFromCommandLine(commandLine.Value(argument)));
+      } catch (const EFieldSetting &error) {
+        commandLine.Refuse(error.Message());
+      }
+    } else if (argument == "--watch") {
+      options.Watch = true;
+    } else if (argument.starts_with("-")) {
+      commandLine.Refuse("unknown argument " + argument + " (see --help)");
+    } else if (options.File.empty()) {
+      options.File = argument;
+    } else {
+      commandLine.Refuse("one title file only");
+    }
+  }
+  if (options.File.empty() && (options.Watch || !options.Settings.empty()))
+    commandLine.Refuse(std::string(options.Watch ? "--watch" : "--set") + " needs a FILE.title (see --help)");
+  return options;
+}
+
+// The title's window in place of the program's own; the title is read before any work.
+int PlayTitle(TCommandLine &commandLine, TApplication &application, const TOptions &options) {
+  RegisterTitleClasses();
+  RegisterClass<TTimer>();
+  RegisterClass<TTitleWindow>();
+  TTitle title;
+  try {
+    title = LoadTitle(options.File, options.Settings);
+  } catch (const Exception &error) {
+    commandLine.Refuse(error.Message());
+  }
+  try {
+    application.Initialize();
+  } catch (const Exception &error) {
+    std::fprintf(stderr, "titlefly: %s\n", error.Message().c_str());
+    return 1;
+  }
+  SetEngineWarningHandler([](const std::string &message) { std::fprintf(stderr, "titlefly: %s\n", message.c_str()); });
+  try {
+    application.CreateForm(TitleWindow);
+    TitleWindow->Open(std::move(title), options.File, options.Settings, options.Watch);
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "titlefly: %s\n", ExceptionMessage(error).c_str());
+    return 1;
+  }
+  application.Run();
+  return application.TerminationSignal() ? 128 + application.TerminationSignal() : 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
   TCommandLine commandLine("titlefly", argc, argv, kHelp);
-  std::string argument;
-  if (commandLine.Next(argument))
-    commandLine.Refuse("unknown argument " + argument + " (see --help)");
+  const TOptions options = ParseOptions(commandLine);
   TApplication application;
+  if (!options.File.empty())
+    return PlayTitle(commandLine, application, options);
   try {
     application.Initialize();
   } catch (const Exception &error) {

@@ -1,6 +1,7 @@
 // titlefly-record: plays the title program off-screen, without an X server, into pictures and
 // clips: a folder with every tick's frame as a PNG picture and every tick as a row of
-// ticks.csv, a video clip (MP4 or WebM) and an animated WebP picture, in any combination.
+// ticks.csv, a video clip (H.264, VP9, FFV1 or ProRes) and an animated WebP picture, in any
+// combination, opaque or over a transparent background.
 //
 // The same description, handlers and engine as the program; a virtual clock stands in for the
 // timers, so the output is the same from run to run however long a frame takes. Every tick
@@ -9,17 +10,24 @@
 // the virtual clock, so they play at the speed the timers set. Messages that the program shows
 // in boxes (a missing floor picture) go to standard error instead, and the recording goes on.
 //
+// The engine and OpenGL work on this thread; a second one converts and encodes each frame while
+// the next is drawn (recorder/frame_pipeline.h).
+//
 // SIGINT, SIGTERM and SIGHUP end the recording after the tick under way: every output is
 // closed as at the end, so that what was made so far plays.
 #include "app/main_window.h"
 #include "app/virtual_clock.h"
 #include "objects/mesh.h"
 #include "objects/space_text.h"
+#include "opengl/entry_points.h"
+#include "opengl/rendering_context.h"
 #include "platform/command_line.h"
 #include "platform/exception.h"
 #include "platform/file_path.h"
+#include "recorder/frame_pipeline.h"
 #include "recorder/png_frame_writer.h"
 #include "recorder/progress.h"
+#include "recorder/recorder_options.h"
 #include "recorder/video_encoder.h"
 #include "recorder/webp_animation.h"
 #include "scene/camera.h"
@@ -43,108 +51,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kDefaultFps = 30;
-
-const char *const kHelp = R"(usage: titlefly-record [FOLDER] [--video CLIP] [--animation PICTURE] [options]
-
-Plays the title off-screen on a virtual clock and records it; give at least one output.
-  FOLDER             write every tick's frame as frame-0001.png, ... and ticks.csv there
-                     (the folder is made when missing)
-  --video CLIP       a video clip: .mp4 (H.264) or .webm (VP9) (default: none)
-  --animation PICTURE
-                     an animated picture: .webp, lossless (default: none)
-  --size WxH         the size frames are drawn at (default 1280x720)
-  --scale WxH        the size of the clip and the animated picture (default: --size)
-  --fps N            frames a second of the clip and the animated picture (default 30)
-  --every N          only every Nth tick's PNG picture in FOLDER (default 1: every tick);
-                     ticks.csv still has every tick
-  --png-level N      PNG compression in FOLDER, 0 (none) to 9 (smallest, slowest) (default 1)
-  --quiet            no progress on standard error (default: progress shown)
-  --help             this text
-  --version          the program's version
-)";
-
-struct TOptions {
-  std::string Folder;
-  std::string Video;
-  std::string Animation;
-  int Width = 1280;
-  int Height = 720;
-  TPixelSize Scale;
-  int Fps = kDefaultFps;
-  int Every = 1;
-  int PngLevel = TPngFrameWriter::kDefaultLevel;
-  bool Quiet = false;
-  // The options given that only a FOLDER uses.
-  std::string FolderOnly;
-};
-
-// The frame buffers of one size: the off-screen surface's colour and depth, the pixels read
-// back and the picture written, about 15 bytes a pixel. Sizes whose buffers would pass this
-// (an 8K frame fits) are refused before any work.
-constexpr std::int64_t MaxFrameBufferBytes = std::int64_t(512) << 20;
-constexpr std::int64_t FrameBytesPerPixel = 15;
-
-TOptions ParseOptions(TCommandLine &commandLine) {
-  TOptions options;
-  std::string arg;
-  while (commandLine.Next(arg)) {
-    if (arg == "--size") {
-      const std::string text = commandLine.Value(arg);
-      const TPixelSize size = commandLine.Size(text);
-      options.Width = size.Width;
-      options.Height = size.Height;
-      const std::int64_t bytes = std::int64_t(options.Width) * options.Height * FrameBytesPerPixel;
-      if (bytes > MaxFrameBufferBytes)
-        commandLine.Refuse("size " + text + " needs " + std::to_string(bytes >> 20) +
-                           " MB of frame buffers, past the limit of " + std::to_string(MaxFrameBufferBytes >> 20) +
-                           " MB");
-    } else if (arg == "--scale") {
-      options.Scale = commandLine.Size(commandLine.Value(arg));
-    } else if (arg == "--every") {
-      options.Every = commandLine.PositiveNumber(commandLine.Value(arg), "--every");
-      options.FolderOnly = arg;
-    } else if (arg == "--fps") {
-      options.Fps = commandLine.PositiveNumber(commandLine.Value(arg), "--fps", 240);
-    } else if (arg == "--png-level") {
-      options.PngLevel = commandLine.Number(commandLine.Value(arg), "--png-level", 0, 9);
-      options.FolderOnly = arg;
-    } else if (arg == "--video") {
-      if (!options.Video.empty())
-        commandLine.Refuse("one --video only");
-      options.Video = commandLine.Value(arg);
-      if (!VideoFormatOf(options.Video))
-        commandLine.Refuse("cannot write '" + ShownName(options.Video) +
-                           "': a clip is a .mp4 (H.264) or .webm (VP9) file");
-    } else if (arg == "--animation") {
-      if (!options.Animation.empty())
-        commandLine.Refuse("one --animation only");
-      options.Animation = commandLine.Value(arg);
-      if (!HasExtension(options.Animation, ".webp"))
-        commandLine.Refuse("cannot write '" + ShownName(options.Animation) + "': an animated picture is a .webp file");
-    } else if (arg == "--quiet") {
-      options.Quiet = true;
-    } else if (arg.starts_with("-")) {
-      commandLine.Refuse("unknown option " + arg + " (see --help)");
-    } else if (options.Folder.empty()) {
-      options.Folder = arg;
-    } else {
-      commandLine.Refuse("one output folder only");
-    }
-  }
-  if (options.Folder.empty() && options.Video.empty() && options.Animation.empty())
-    commandLine.Refuse("nothing to record: give a FOLDER, --video or --animation (see --help)");
-  if (options.Folder.empty() && !options.FolderOnly.empty())
-    commandLine.Refuse(options.FolderOnly + " needs a FOLDER: it is about the pictures there (see --help)");
-  if (options.Scale.Width == 0)
-    options.Scale = {options.Width, options.Height};
-  if (!options.Video.empty())
-    commandLine.OutputFile(options.Video);
-  if (!options.Animation.empty())
-    commandLine.OutputFile(options.Animation);
-  return options;
-}
 
 // The folder exists (made when missing) and takes new files. Returns the outermost folder it
 // made, if any, for taking back a refused recording's folder.
@@ -204,50 +110,95 @@ std::string Number(double value) {
   return text;
 }
 
-// The clip's frames fall at first + number / fps seconds on the virtual clock.
+// The clip's frames fall at first + number / rate seconds on the virtual clock, reckoned in
+// whole numbers so that a 30000/1001 clip never drifts.
 struct TClipTimes {
   std::uint64_t First = 0;
-  int Fps = kDefaultFps;
+  std::uint64_t Num = 30;
+  std::uint64_t Den = 1;
 
   // Frame number is due before the time at (milliseconds).
   bool Before(int number, std::uint64_t at) const {
-    return First * Fps + static_cast<std::uint64_t>(number) * 1000 < at * Fps;
+    return First * Num + static_cast<std::uint64_t>(number) * 1000 * Den < at * Num;
   }
   // Frames from the first up to (not including) the time end.
   int Count(std::uint64_t end) const {
-    const std::uint64_t span = end > First ? (end - First) * Fps : 0;
-    return std::max(1, static_cast<int>((span + 999) / 1000));
+    const std::uint64_t span = end > First ? (end - First) * Num : 0;
+    return std::max(1, static_cast<int>((span + 1000 * Den - 1) / (1000 * Den)));
   }
 };
 
-// The viewer's picture of the present state, read back once however many outputs take it.
+// Where the main thread's time went.
+struct TDrawTimes {
+  double Draw = 0;
+  double ReadBack = 0;
+};
+
+// The viewer's picture of the present state, drawn and read back once however many outputs
+// take it, into a buffer of the pipeline.
 class TFrameReader {
 public:
-  TFrameReader(TGLStageViewer &viewer, int width, int height) : m_Viewer(viewer) {
-    m_Frame.Width = width;
-    m_Frame.Height = height;
-  }
+  TFrameReader(TGLStageViewer &viewer, TFramePipeline &pipeline, TDrawTimes &times)
+      : m_Viewer(viewer), m_Pipeline(pipeline), m_Times(times) {}
 
   // The state has moved on: the next frame is drawn anew.
-  void Invalidate() { m_Current = false; }
+  void Invalidate() { m_Current.reset(); }
 
-  TFrame Frame(int number) {
+  std::shared_ptr<const TPixels> Current() {
     if (!m_Current) {
+      std::shared_ptr<TPixels> pixels = m_Pipeline.Buffer();
+      const TStopwatch draw;
       m_Viewer.PaintFrame();
-      m_Viewer.ReadOffscreenPixels(m_Pixels);
-      m_Frame.Pixels = m_Pixels;
-      m_Current = true;
+      // The drawing is done before the read-back starts, so that each is timed apart.
+      GL.glFinish();
+      m_Times.Draw += draw.Seconds();
+      const TStopwatch readBack;
+      m_Viewer.ReadOffscreenPixels(*pixels);
+      m_Times.ReadBack += readBack.Seconds();
+      m_Current = std::move(pixels);
     }
-    TFrame frame = m_Frame;
-    frame.Number = number;
-    return frame;
+    return m_Current;
   }
 
 private:
   TGLStageViewer &m_Viewer;
-  std::vector<std::uint8_t> m_Pixels;
-  TFrame m_Frame;
-  bool m_Current = false;
+  TFramePipeline &m_Pipeline;
+  TDrawTimes &m_Times;
+  std::shared_ptr<const TPixels> m_Current;
+};
+
+// The moments of a motion-blurred frame, summed and then averaged (premultiplied colours
+// average correctly).
+class TBlurSum {
+public:
+  void Add(const TPixels &moment) {
+    m_Sum.resize(moment.size());
+    for (std::size_t i = 0; i < moment.size(); ++i)
+      m_Sum[i] = static_cast<std::uint16_t>(m_Sum[i] + moment[i]);
+    ++m_Count;
+  }
+  void Take(TPixels &frame) {
+    frame.resize(m_Sum.size());
+    for (std::size_t i = 0; i < m_Sum.size(); ++i)
+      frame[i] = static_cast<std::uint8_t>((m_Sum[i] + m_Count / 2) / m_Count);
+    std::fill(m_Sum.begin(), m_Sum.end(), 0);
+    m_Count = 0;
+  }
+
+private:
+  std::vector<std::uint16_t> m_Sum;
+  int m_Count = 0;
+};
+
+// Keeps the viewer's context current for the whole recording: one make-current instead of
+// one a frame, and the read-back and timing calls need it.
+struct TContextHeld {
+  explicit TContextHeld(const TGLStageViewer &viewer) {
+    ActivateRenderingContext(viewer.DC(), viewer.RenderingContext());
+  }
+  ~TContextHeld() { DeactivateRenderingContext(); }
+  TContextHeld(const TContextHeld &) = delete;
+  TContextHeld &operator=(const TContextHeld &) = delete;
 };
 
 // ticks.csv, one row a tick, each row written through at once: a recording cut short keeps
@@ -311,10 +262,39 @@ const char *SignalName(int signal) {
 
 } // namespace
 
+namespace {
+
+// The samples the recording draws with: those asked for, refused past what OpenGL offers; the
+// default falls back to the most OpenGL offers.
+int ChooseSamples(const TCommandLine &commandLine, const TRecorderOptions &options, int offered) {
+  if (options.Samples <= offered)
+    return options.Samples;
+  if (!options.SamplesGiven)
+    return offered;
+  commandLine.Refuse("--samples " + std::to_string(options.Samples) + ": OpenGL draws off-screen with at most " +
+                     std::to_string(offered) + " samples a pixel here");
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", seconds);
+  return text;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
-  TCommandLine commandLine("titlefly-record", argc, argv, kHelp);
-  const TOptions options = ParseOptions(commandLine);
+  TCommandLine commandLine("titlefly-record", argc, argv, RecorderHelp);
+  const TRecorderOptions options = ParseRecorderOptions(commandLine);
   const std::string madeFolder = options.Folder.empty() ? "" : PrepareFolder(commandLine, options.Folder);
+  // A refusal found once the animation is known takes back the folder it made.
+  const auto refuseAfterFolder = [&](const std::string &message) {
+    if (!madeFolder.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(madeFolder, ignored);
+    }
+    commandLine.Refuse(message);
+  };
 
   TApplication application;
   // What the program shows in error boxes is reported here; the recording goes on.
@@ -324,42 +304,63 @@ int main(int argc, char **argv) {
   RegisterMainWindowClasses();
   try {
     application.CreateForm(Form1);
-    Form1->GLStageViewer1->AttachOffscreen(options.Width, options.Height);
+    TGLStageViewer &viewer = *Form1->GLStageViewer1;
+    viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {1, options.Alpha});
+    const int samples = ChooseSamples(commandLine, options, viewer.MaxOffscreenSamples());
+    if (samples > 1)
+      viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {samples, options.Alpha});
   } catch (const std::exception &error) {
     std::fprintf(stderr, "titlefly-record: %s\n", ExceptionMessage(error).c_str());
     return 1;
   }
   TForm1 &form = *Form1;
   const TExpectedRun expected = ExpectedRun(form);
-  if (options.Every > expected.Ticks) {
-    if (!madeFolder.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(madeFolder, ignored);
-    }
-    commandLine.Refuse("--every " + std::to_string(options.Every) + " keeps no picture: the animation has " +
-                       std::to_string(expected.Ticks) + " ticks");
-  }
+  if (options.Every > expected.Ticks)
+    refuseAfterFolder("--every " + std::to_string(options.Every) + " keeps no picture: the animation has " +
+                      std::to_string(expected.Ticks) + " ticks");
 
-  // The outputs that take the clip's frames; each is opened before any work so that a name or
-  // a codec it cannot use is refused at once.
+  TVirtualClock clock({form.Timer1, form.Timer2, form.Timer3, form.Timer4, form.Timer5, form.Timer6});
+  const std::uint64_t start = clock.NextDue().value_or(0);
+  const TClipTimes clipTimes{start, static_cast<std::uint64_t>(options.Rate.Num),
+                             static_cast<std::uint64_t>(options.Rate.Den)};
+  const bool anyClip = !options.Video.empty() || !options.Animation.empty();
+  const int clipCount = clipTimes.Count(expected.End);
+  const std::string frames = "--frames " + std::to_string(options.First) + "-" +
+                             (options.Last == 0x7fffffff ? "" : std::to_string(options.Last));
+  if (anyClip && options.First > clipCount)
+    refuseAfterFolder(frames + " starts past the clip's end: it has " + std::to_string(clipCount) + " frames at " +
+                      std::to_string(options.Rate.Num) + "/" + std::to_string(options.Rate.Den) + " a second");
+  if (!options.Folder.empty() && options.First > expected.Ticks)
+    refuseAfterFolder(frames + " starts past the animation's end: it has " + std::to_string(expected.Ticks) + " ticks");
+
+  // The outputs; each is opened before any work so that a name, a size or a codec it cannot
+  // use is refused at once.
   std::vector<std::unique_ptr<TFrameSink>> clips;
   std::vector<std::string> clipNames;
   std::unique_ptr<TPngFrameWriter> pictures;
   std::unique_ptr<TTicksFile> ticks;
   try {
     if (!options.Video.empty()) {
-      clips.push_back(std::make_unique<TVideoEncoder>(options.Video, *VideoFormatOf(options.Video), options.Fps,
-                                                      options.Width, options.Height, options.Scale.Width,
-                                                      options.Scale.Height));
+      TVideoSettings settings;
+      settings.Format = *VideoFormatOf(options.Video);
+      settings.Rate = options.Rate;
+      settings.FrameWidth = options.Width;
+      settings.FrameHeight = options.Height;
+      settings.ClipWidth = options.Scale.Width;
+      settings.ClipHeight = options.Scale.Height;
+      settings.Alpha = options.Alpha;
+      settings.Crf = options.Crf;
+      settings.Preset = options.Preset;
+      clips.push_back(std::make_unique<TVideoEncoder>(options.Video, settings));
       clipNames.push_back(options.Video);
     }
     if (!options.Animation.empty()) {
-      clips.push_back(
-          std::make_unique<TWebPAnimation>(options.Animation, options.Fps, options.Scale.Width, options.Scale.Height));
+      clips.push_back(std::make_unique<TWebPAnimation>(options.Animation, options.Rate, options.Scale.Width,
+                                                       options.Scale.Height, options.Alpha));
       clipNames.push_back(options.Animation);
     }
     if (!options.Folder.empty()) {
-      pictures = std::make_unique<TPngFrameWriter>(options.Folder, options.PngLevel);
+      pictures = std::make_unique<TPngFrameWriter>(options.Folder, options.PngLevel, options.Alpha);
       ticks = std::make_unique<TTicksFile>(options.Folder);
     }
   } catch (const Exception &error) {
@@ -367,23 +368,55 @@ int main(int argc, char **argv) {
     commandLine.Refuse(error.Message());
   }
 
-  TVirtualClock clock({form.Timer1, form.Timer2, form.Timer3, form.Timer4, form.Timer5, form.Timer6});
+  const TStopwatch wall;
   TGLStage &scene = *form.GLStage1;
-  const TClipTimes clipTimes{clock.NextDue().value_or(0), options.Fps};
-  TProgress progress((pictures ? expected.Ticks / options.Every : 0) +
-                         (clips.empty() ? 0 : clipTimes.Count(expected.End)),
-                     options.Quiet);
-  TFrameReader reader(*form.GLStageViewer1, options.Width, options.Height);
+  const int first = options.First;
+  const int last = options.Last;
+  const int lastTick = std::min(last, expected.Ticks);
+  const int keptPictures = pictures ? lastTick / options.Every - (first - 1) / options.Every : 0;
+  const int keptFrames = clips.empty() ? 0 : std::min(last, clipCount) - first + 1;
+  TProgress progress(keptPictures + keptFrames, options.Quiet);
+  std::vector<TFrameSink *> clipSinks;
+  clipSinks.reserve(clips.size());
+  for (const auto &clip : clips)
+    clipSinks.push_back(clip.get());
+  const TPipelineSettings pipelineSettings{options.DrawWidth(), options.DrawHeight(), options.Supersample,
+                                           options.Alpha, options.Premultiplied};
+  TFramePipeline pipeline(pipelineSettings, clipSinks, pictures.get());
+  TDrawTimes drawTimes;
+  TFrameReader reader(*form.GLStageViewer1, pipeline, drawTimes);
+  const TContextHeld context(*form.GLStageViewer1);
+  // Motion blur takes blur moments a frame: a grid blur times finer than the clip's.
+  const int blur = options.MotionBlur;
+  const TClipTimes momentTimes{start, clipTimes.Num * static_cast<std::uint64_t>(blur), clipTimes.Den};
+  TBlurSum blurSum;
   int done = 0;
+  int moments = 0;
   int clipFrames = 0;
   int ticksDone = 0;
   int picturesKept = 0;
-  const auto writeClipFrame = [&] {
-    const TFrame frame = reader.Frame(clipFrames++);
-    for (const auto &clip : clips)
-      clip->Write(frame);
+  // The next moment of the clip; outside --frames nothing is drawn.
+  const auto takeMoment = [&] {
+    const int frame = moments / blur;
+    const bool lastMoment = moments % blur == blur - 1;
+    ++moments;
+    if (frame < first - 1 || frame > last - 1)
+      return;
+    if (blur == 1) {
+      pipeline.Submit(reader.Current(), frame - (first - 1), true);
+    } else {
+      blurSum.Add(*reader.Current());
+      if (!lastMoment)
+        return;
+      std::shared_ptr<TPixels> mean = pipeline.Buffer();
+      blurSum.Take(*mean);
+      pipeline.Submit(mean, frame - (first - 1), true);
+    }
+    ++clipFrames;
     progress.Update(++done);
   };
+  const std::int64_t lastMoment = static_cast<std::int64_t>(last) * blur;
+  const auto clipsDone = [&] { return clips.empty() || moments >= lastMoment; };
   CatchStopSignals();
   try {
     if (ticks)
@@ -391,11 +424,12 @@ int main(int argc, char **argv) {
     form.GLStageViewer1->PaintFrame(); // the start, before the first tick
     for (int tick = 1; !application.Terminated() && StopSignal == 0; ++tick) {
       const std::optional<std::uint64_t> due = clock.NextDue();
-      if (!due)
+      // Past the last frame and tick asked for, nothing more is kept.
+      if (!due || (clipsDone() && (!pictures || tick > last)))
         break;
       // The clip's frames until this tick show the state the last tick left.
-      while (!clips.empty() && clipTimes.Before(clipFrames, *due))
-        writeClipFrame();
+      while (!clipsDone() && momentTimes.Before(moments, *due))
+        takeMoment();
       TTimer *timer = clock.Tick();
       ticksDone = tick;
       reader.Invalidate();
@@ -404,10 +438,10 @@ int main(int argc, char **argv) {
       // kept gets the validation without the drawing.
       scene.CamerasRoot().ValidateTransforms();
       scene.ObjectsRoot().ValidateTransforms();
-      if (!pictures)
+      if (!pictures || tick < first || tick > last)
         continue;
       if (tick % options.Every == 0) {
-        pictures->Write(reader.Frame(tick));
+        pipeline.Submit(reader.Current(), tick, false);
         ++picturesKept;
         progress.Update(++done);
       }
@@ -418,11 +452,12 @@ int main(int argc, char **argv) {
                    (form.Mesh1->Visible() ? "1" : "0") + ',' + Number(camera[0]) + ',' + Number(camera[1]) + ',' +
                    Number(camera[2]) + '\n');
     }
-    // An animation that ends on its first tick still makes a clip of one frame.
-    if (!clips.empty() && clipFrames == 0)
-      writeClipFrame();
-    for (const auto &clip : clips)
-      clip->Finish();
+    // An animation that ends on its first tick still makes a clip of one frame, and the last
+    // blurred frame's remaining moments show the final state.
+    if (StopSignal == 0)
+      while (!clips.empty() && (moments == 0 || moments % blur != 0) && moments < lastMoment)
+        takeMoment();
+    pipeline.Finish();
     if (ticks)
       ticks->Close();
   } catch (const std::exception &error) {
@@ -431,6 +466,19 @@ int main(int argc, char **argv) {
     return 1;
   }
   progress.Finish();
+  if (options.StageTimes) {
+    TSinkTimes sinks;
+    for (const auto &clip : clips)
+      sinks = {sinks.Convert + clip->Times().Convert, sinks.Encode + clip->Times().Encode};
+    if (pictures)
+      sinks = {sinks.Convert + pictures->Times().Convert, sinks.Encode + pictures->Times().Encode};
+    std::fprintf(stderr,
+                 "titlefly-record: stage times: draw %s, read-back %s (drawing thread); convert %s, encode %s "
+                 "(encoding thread); wall %s\n",
+                 Seconds(drawTimes.Draw).c_str(), Seconds(drawTimes.ReadBack).c_str(),
+                 Seconds(pipeline.ConvertSeconds() + sinks.Convert).c_str(), Seconds(sinks.Encode).c_str(),
+                 Seconds(wall.Seconds()).c_str());
+  }
   if (StopSignal == 0)
     return 0;
   std::string kept;

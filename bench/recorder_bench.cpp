@@ -10,6 +10,12 @@
 // realtime_factor, over processor seconds as cpu_realtime_factor; above 1 is faster than the
 // clip plays).
 //
+// Editors' clips: the title at 1280x720, 1920x1080 and 3840x2160 into H.264, ProRes 4444 with
+// alpha, VP9 with alpha and FFV1 (30 frames a second, 3.1 s), with one sample a pixel and with
+// four; besides the counters above, the recorder's own stage times (--stage-times): drawing and
+// reading back on its main thread (draw_s, read_back_s), converting and encoding on its second
+// (convert_s, encode_s).
+//
 // One PNG frame: a real frame of the title (the recorder's own at tick 98, read back from its
 // picture) written by the old path (rows copied into a 24-bit bitmap, flipped and swapped to
 // blue-green-red, then stb_image_write at its default level) and by the new one (libpng at the
@@ -24,7 +30,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -45,6 +54,8 @@ struct TRecording {
   double Seconds = 0;
   double CpuSeconds = 0;
   double PeakMiB = 0;
+  // What the recorder wrote on standard error.
+  std::string Errors;
 };
 
 // One run of the recorder in the program folder; its wall time and peak resident memory.
@@ -56,8 +67,9 @@ TRecording Record(const std::vector<std::string> &arguments) {
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
+  const std::string errors = Scratch + "-stderr.txt";
   if (child == 0) {
-    if (chdir(ProgramFolder.c_str()) != 0)
+    if (chdir(ProgramFolder.c_str()) != 0 || !std::freopen(errors.c_str(), "w", stderr))
       _exit(127);
     execv(argv[0], argv.data());
     _exit(127);
@@ -69,8 +81,12 @@ TRecording Record(const std::vector<std::string> &arguments) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("the recorder failed");
   const auto seconds = [](const timeval &time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  std::ifstream file(errors);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::filesystem::remove(errors);
   return {std::chrono::duration<double>(end - start).count(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-          usage.ru_maxrss / 1024.0};
+          usage.ru_maxrss / 1024.0, text.str()};
 }
 
 void BM_Recording(benchmark::State &state, const std::vector<std::string> &arguments, int frames, double clipSeconds) {
@@ -106,6 +122,57 @@ BENCHMARK_CAPTURE(BM_Recording, webp, {"--animation", Scratch + "/title.webp"}, 
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// The seconds the recorder's --stage-times line gives after name ("draw", "encode", ...).
+double StageSeconds(const std::string &errors, const std::string &name) {
+  const auto at = errors.find(" " + name + " ");
+  return at == std::string::npos ? -1 : std::atof(errors.c_str() + at + name.size() + 2);
+}
+
+void BM_EditorsClip(benchmark::State &state, const std::vector<std::string> &arguments) {
+  std::filesystem::create_directories(Scratch);
+  std::vector<std::string> all = arguments;
+  all.emplace_back("--stage-times");
+  TRecording recording;
+  for (auto _ : state) {
+    recording = Record(all);
+    state.SetIterationTime(recording.Seconds);
+  }
+  state.counters["peak_rss_mib"] = recording.PeakMiB;
+  state.counters["cpu_s"] = recording.CpuSeconds;
+  state.counters["realtime_factor"] = kClipSeconds / recording.Seconds;
+  state.counters["cpu_realtime_factor"] = kClipSeconds / recording.CpuSeconds;
+  state.counters["draw_s"] = StageSeconds(recording.Errors, "draw");
+  state.counters["read_back_s"] = StageSeconds(recording.Errors, "read-back");
+  state.counters["convert_s"] = StageSeconds(recording.Errors, "convert");
+  state.counters["encode_s"] = StageSeconds(recording.Errors, "encode");
+  std::filesystem::remove_all(Scratch);
+}
+
+void RegisterEditorsClips() {
+  struct TFormat {
+    const char *Name;
+    const char *File;
+    bool Alpha;
+  };
+  const TFormat formats[] = {{"h264", "clip.mp4", false},
+                             {"prores4444_alpha", "clip.mov", true},
+                             {"vp9_alpha", "clip.webm", true},
+                             {"ffv1", "clip.mkv", false}};
+  for (const char *size : {"1280x720", "1920x1080", "3840x2160"})
+    for (const TFormat &format : formats)
+      for (const char *samples : {"1", "4"}) {
+        std::vector<std::string> arguments{"--video", Scratch + "/" + format.File, "--size", size, "--samples",
+                                           samples};
+        if (format.Alpha)
+          arguments.emplace_back("--alpha");
+        const std::string name = std::string("BM_EditorsClip/") + format.Name + "/" + size + "/samples_" + samples;
+        benchmark::RegisterBenchmark(name.c_str(), BM_EditorsClip, arguments)
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations(1);
+      }
+}
 
 // The recorder's frame at tick 98, as OpenGL reads it back: RGBA, bottom row first.
 struct TTitleFrame {
@@ -186,6 +253,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: recorder_bench [--benchmark_...] [RECORDER PROGRAM_FOLDER]\n");
     return 2;
   }
+  RegisterEditorsClips();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

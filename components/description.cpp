@@ -63,8 +63,9 @@ public:
   explicit TDescriptionWriter(TComponent &root) : m_Root(root) {}
 
   std::string Write() {
-    Collect(m_Root, 0);
-    WriteComponent(m_Root);
+    // Levels are counted as the reader counts them: the root's block is level 1.
+    Collect(m_Root, 1);
+    WriteComponent(m_Root, 1);
     return std::move(m_Out);
   }
 
@@ -114,26 +115,27 @@ private:
     m_Out += '\n';
   }
 
-  void WriteComponent(TComponent &component) {
+  void WriteComponent(TComponent &component, int depth) {
     const std::string &name = component.Name();
     Line("object " + (name.empty() ? component.ClassName() : name + ": " + component.ClassName()));
     ++m_Indent;
-    WriteProperties(component, "");
-    component.GetChildren([&](TComponent &child) { WriteComponent(child); }, m_Root);
+    WriteProperties(component, "", depth);
+    component.GetChildren([&](TComponent &child) { WriteComponent(child, depth + 1); }, m_Root);
     --m_Indent;
     Line("end");
   }
 
-  void WriteProperties(TPersistent &object, const std::string &prefix) {
+  // depth: the level of the block the properties are written in.
+  void WriteProperties(TPersistent &object, const std::string &prefix, int depth) {
     TPropertyPublisher publisher;
     object.PublishProperties(publisher);
     for (const TPropertyInfo &info : publisher.Properties()) {
       if (info.StoredPredicate && !info.StoredPredicate())
         continue;
       if (info.Kind == TPropertyKind::pkObject)
-        WriteProperties(*info.Object, prefix + info.Name + ".");
+        WriteProperties(*info.Object, prefix + info.Name + ".", depth);
       else if (info.Kind == TPropertyKind::pkCollection)
-        WriteCollection(*info.Collection, prefix + info.Name);
+        WriteCollection(*info.Collection, prefix + info.Name, depth + 1);
       else if (info.IsStored())
         Line(prefix + info.Name + " = " + ValueText(info, prefix));
     }
@@ -142,15 +144,17 @@ private:
     m_Prefix = saved;
   }
 
-  void WriteCollection(TCollection &collection, const std::string &name) {
+  void WriteCollection(TCollection &collection, const std::string &name, int depth) {
     if (collection.Count() == 0)
       return;
+    if (depth > MaxDescriptionNesting)
+      throw EFilerError("Collection " + name + " nests deeper than a description may hold");
     Line(name + " = <");
     ++m_Indent;
     for (int i = 0; i < collection.Count(); ++i) {
       Line("item");
       ++m_Indent;
-      WriteProperties(collection.Items(i), "");
+      WriteProperties(collection.Items(i), "", depth);
       --m_Indent;
       Line(i + 1 < collection.Count() ? "end" : "end>");
     }

@@ -1,6 +1,7 @@
 #include "fonts/outline_font.h"
 
 #include "fonts/cp1251.h"
+#include "fonts/font_backend.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -14,9 +15,6 @@
 
 namespace {
 
-struct TConfigDeleter {
-  void operator()(FcConfig *config) const { FcConfigDestroy(config); }
-};
 struct TPatternDeleter {
   void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
 };
@@ -30,10 +28,6 @@ struct TFaceDeleter {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
 using TPattern = std::unique_ptr<FcPattern, TPatternDeleter>;
-
-// Outlines are handled at 64 times their design units, so that emboldening and slanting,
-// which FreeType does in integer coordinates, keep a sixty-fourth of a unit of precision.
-constexpr FT_Fixed OutlineScale = 64;
 
 // A face opened for its glyphs, on first use.
 struct TOpenFace {
@@ -52,51 +46,9 @@ std::string PatternString(FcPattern *pattern, const char *object) {
   return reinterpret_cast<const char *>(value);
 }
 
-// fontconfig's configuration and font list, loaded once for the process and freed at its end.
-// Our own rather than fontconfig's default one: that one is made by FcInit and partly lost
-// until FcFini, which cannot be called while the toolkit may still be using fontconfig.
-FcConfig *Config() {
-  static const std::unique_ptr<FcConfig, TConfigDeleter> config(FcInitLoadConfigAndFonts());
-  return config.get();
-}
+FcConfig *Config() { return SharedFontConfig(); }
 
 FT_Fixed ToFixed(double value) { return static_cast<FT_Fixed>(std::lround(value * 65536.0)); }
-
-// FreeType's outline walk calls back from C: the builder's failures are kept here and raised
-// once FreeType has returned.
-struct TDecomposition {
-  TGlyphContourBuilder *Builder;
-  double Scale;
-  std::exception_ptr Failure;
-
-  template <class F> static int Guard(void *user, F step) {
-    auto *self = static_cast<TDecomposition *>(user);
-    try {
-      step(*self->Builder, self->Scale);
-      return 0;
-    } catch (...) {
-      self->Failure = std::current_exception();
-      return 1;
-    }
-  }
-};
-
-int MoveTo(const FT_Vector *to, void *user) {
-  return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) { b.MoveTo(to->x * k, to->y * k); });
-}
-int LineTo(const FT_Vector *to, void *user) {
-  return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) { b.LineTo(to->x * k, to->y * k); });
-}
-int ConicTo(const FT_Vector *control, const FT_Vector *to, void *user) {
-  return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) {
-    b.ConicTo(control->x * k, control->y * k, to->x * k, to->y * k);
-  });
-}
-int CubicTo(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void *user) {
-  return TDecomposition::Guard(user, [&](TGlyphContourBuilder &b, double k) {
-    b.CubicTo(c1->x * k, c1->y * k, c2->x * k, c2->y * k, to->x * k, to->y * k);
-  });
-}
 
 // One face that glyphs may come from, in the order faces are tried.
 struct TCandidate {
@@ -274,45 +226,10 @@ std::unique_ptr<TOutlineFont> TOutlineFont::Create(const std::string &faceName, 
 }
 
 TGlyphOutline TOutlineFont::Glyph(unsigned char code, double deviation) {
-  TGlyphOutline result;
   TOpenFace *face = m_Impl->LoadGlyph(Cp1251ToUnicode(code));
   if (!face)
-    return result;
-  FT_GlyphSlot slot = face->Face->glyph;
-  FT_Outline &outline = slot->outline;
-  const double unitsPerEm = face->Face->units_per_EM;
-  double advance = static_cast<double>(slot->metrics.horiAdvance);
-
-  const FT_Matrix scale{OutlineScale << 16, 0, 0, OutlineScale << 16};
-  FT_Outline_Transform(&outline, &scale);
-  if (face->Embolden) {
-    // The strength FreeType's own synthetic bold uses: a 24th of the em, half to each side.
-    const FT_Pos strength = static_cast<FT_Pos>(std::lround(unitsPerEm * OutlineScale / 24));
-    FT_Outline_EmboldenXY(&outline, strength, strength);
-    advance += static_cast<double>(strength) / OutlineScale;
-  }
-  if (face->Transform)
-    FT_Outline_Transform(&outline, &face->Matrix);
-
-  const double designUnit = 1.0 / unitsPerEm;
-  TGlyphContourBuilder builder(deviation > designUnit ? deviation : designUnit);
-  TDecomposition decomposition{&builder, designUnit / OutlineScale, nullptr};
-  const FT_Outline_Funcs funcs{&MoveTo, &LineTo, &ConicTo, &CubicTo, 0, 0};
-  const FT_Error error = FT_Outline_Decompose(&outline, &funcs, &decomposition);
-  if (decomposition.Failure)
-    std::rethrow_exception(decomposition.Failure);
-  if (error != 0)
-    return result;
-
-  result.Contours = builder.Finish();
-  // TrueType draws outer contours clockwise; turn them so the filled side is on the left.
-  if (FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE)
-    for (TGlyphContour &contour : result.Contours)
-      std::reverse(contour.begin(), contour.end());
-  result.FillRule =
-      (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) ? TGlyphFillRule::gfrEvenOdd : TGlyphFillRule::gfrNonZero;
-  result.Advance = advance * designUnit;
-  return result;
+    return {};
+  return SlotOutline(face->Face.get(), face->Embolden, face->Transform ? &face->Matrix : nullptr, deviation);
 }
 
 std::optional<TGlyphFace> TOutlineFont::Face(unsigned char code) {

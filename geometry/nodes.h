@@ -50,10 +50,12 @@ private:
 
 // What one outline may hand the GLU tessellator: points, and crossings of the outline with
 // itself (each one a vertex GLU adds). GLU's sweep takes time that grows with the square of
-// these on outlines that cross themselves (a zig-zag closed across its teeth: 2048 points take
-// a quarter of a second, 16384 a minute); at these limits any outline tessellates in a fraction
-// of a second. A real polygon or glyph has a few hundred points.
-inline constexpr std::int64_t MaxTessellatedVertices = 1 << 11;
+// the crossings (a zig-zag closed across its teeth: 2048 crossings take a quarter of a second,
+// 16384 a minute), and with the square of the points when its sweep line cuts many edges at
+// once even without a crossing (a comb of long teeth: 16384 points take 0.4 s, 65536 seven
+// seconds); a circle of 65536 points fills in a tenth of a second. The crossings are counted
+// before GLU sees the outline, in time that grows with n log n.
+inline constexpr std::int64_t MaxTessellatedVertices = 1 << 14;
 inline constexpr std::int64_t MaxTessellatedCrossings = 1 << 11;
 
 // The outline points for nodes with divisions steps between two of them (the nodes themselves

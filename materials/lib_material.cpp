@@ -54,6 +54,10 @@ TGLLibMaterial::TGLLibMaterial(TCollection *collection)
       m_TextureScale(this, kDefaultScale, ckFree) {
   const TGLLibMaterials *entries = LibMaterials();
   m_Name = entries ? entries->MakeUniqueName("LibMaterial", this) : "LibMaterial";
+  if (entries) {
+    m_Names = &entries->m_Names;
+    m_Place = m_Names->Add(m_Name, *this);
+  }
   m_Material.Texture().SetImageFileNeeded(
       [this](TPersistent *sender, std::string &textureFileName) { ResolveTextureFile(sender, textureFileName); });
   m_TextureOffset.OnChange = [this](TPersistent *) { CalculateTextureMatrix(); };
@@ -61,6 +65,8 @@ TGLLibMaterial::TGLLibMaterial(TCollection *collection)
 }
 
 TGLLibMaterial::~TGLLibMaterial() {
+  if (m_Names)
+    m_Names->Remove(m_Name, m_Place);
   SetTexture2Name("");
   for (const TUser &user : std::exchange(m_Users, {})) {
     if (TGLMaterial *const *material = std::get_if<TGLMaterial *>(&user))
@@ -78,7 +84,7 @@ void TGLLibMaterial::Assign(const TPersistent *source) {
   }
   const TGLLibMaterials *entries = LibMaterials();
   // Its own name does not count, so that a copied collection keeps the source's names.
-  m_Name = entries ? entries->MakeUniqueName(entry->m_Name, this) : entry->m_Name;
+  StoreName(entries ? entries->MakeUniqueName(entry->m_Name, this) : entry->m_Name);
   m_Material.Assign(&entry->m_Material);
   m_TextureOffset.Assign(&entry->m_TextureOffset);
   m_TextureScale.Assign(&entry->m_TextureScale);
@@ -115,19 +121,27 @@ void TGLLibMaterial::SetName(const std::string &name) {
   // A description names its entries as they were written; the loops are checked once it is
   // all read (TGLLibMaterials::FinishReading).
   if (!entries || entries->Reading()) {
-    m_Name = name;
+    StoreName(name);
     return;
   }
   // The entry's own name counts as taken: renaming LibMaterial1 to a taken LibMaterial gives
   // LibMaterial2.
-  const std::string previous = std::exchange(m_Name, entries->MakeUniqueName(name));
+  const std::string previous = m_Name;
+  StoreName(entries->MakeUniqueName(name));
   // Entries that name the new name now lead here: that may close a loop through this entry.
   const std::vector<std::string> loop = entries->Texture2Loop(*this);
   if (!loop.empty()) {
-    const std::string refused = std::exchange(m_Name, previous);
+    const std::string refused = m_Name;
+    StoreName(previous);
     throw ELibMaterialCycle("Cannot rename \"" + previous + "\" to \"" + refused + "\": the second textures " +
                             TGLLibMaterials::LoopText(loop) + " would never end");
   }
+}
+
+void TGLLibMaterial::StoreName(std::string name) {
+  if (m_Names)
+    m_Names->Rename(m_Name, name, m_Place);
+  m_Name = std::move(name);
 }
 
 void TGLLibMaterial::SetTextureOffset(const TGLCoordinates &offset) {

@@ -19,11 +19,13 @@
 #include "materials/material_library_link.h"
 #include "platform/exception.h"
 
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 class TGLLibMaterials;
+class TLibMaterialNames;
 
 // A second-texture name that would make entries lead back to themselves.
 class ELibMaterialCycle : public Exception {
@@ -78,6 +80,7 @@ public:
   void Apply(TRenderContextInfo &rci) override;
   void Revert(TRenderContextInfo &rci) override;
   void ReleaseHandles(bool glContextLost) override;
+  bool Blends() const override { return m_Material.Blends(); }
 
   // A user added twice fails with an assertion.
   void AddUser(TGLMaterial &material) override;
@@ -98,6 +101,11 @@ public:
   TGLLibMaterials *LibMaterials() const;
 
 private:
+  friend class TGLLibMaterials;
+
+  // Stores the name and moves it in the collection's names.
+  void StoreName(std::string name);
+
   std::vector<TUser> m_Users;
   std::string m_Name;
   TGLMaterial m_Material;
@@ -108,4 +116,8 @@ private:
   std::string m_Texture2Name;
   bool m_Notifying = false;
   TGLLibMaterial *m_Texture2 = nullptr;
+  // The names of the collection the entry was made in; nullptr outside one, or once the
+  // collection is being destroyed.
+  TLibMaterialNames *m_Names = nullptr;
+  std::uint64_t m_Place = 0;
 };

@@ -2,29 +2,24 @@
 
 #include "materials/material_library.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
 TGLLibMaterials::TGLLibMaterials(TPersistent *owner) : TCollection(owner, ItemFactory<TGLLibMaterial>()) {}
+
+TGLLibMaterials::~TGLLibMaterials() {
+  // The collection's own destructor destroys the entries after the names are gone.
+  for (int i = 0; i < Count(); ++i)
+    LibMaterial(i).m_Names = nullptr;
+}
 
 TGLMaterialLibrary *TGLLibMaterials::MaterialLibrary() const { return dynamic_cast<TGLMaterialLibrary *>(GetOwner()); }
 
-TGLLibMaterial *TGLLibMaterials::FindLibMaterial(const std::string &name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (LibMaterial(i).Name() == name)
-      return &LibMaterial(i);
-  return nullptr;
-}
+TGLLibMaterial *TGLLibMaterials::FindLibMaterial(const std::string &name) const { return m_Names.First(name); }
 
 std::string TGLLibMaterials::MakeUniqueName(const std::string &base, const TGLLibMaterial *except) const {
-  auto taken = [&](const std::string &name) {
-    for (int i = 0; i < Count(); ++i)
-      if (&LibMaterial(i) != except && LibMaterial(i).Name() == name)
-        return true;
-    return false;
-  };
-  if (!taken(base))
-    return base;
-  for (int number = 1;; ++number)
-    if (std::string name = base + std::to_string(number); !taken(name))
-      return name;
+  return m_Names.UniqueName(base, except);
 }
 
 std::vector<std::string> TGLLibMaterials::Texture2Loop(const TGLLibMaterial &entry) const {
@@ -73,12 +68,46 @@ void TGLLibMaterials::Update(TCollectionItem *item) {
 }
 
 std::vector<std::string> TGLLibMaterials::CutLoops() {
+  // Each entry leads to at most one other, so the loops are found in one pass: follow each
+  // chain until it ends, meets a chain already followed, or meets itself. A loop is cut at
+  // its first entry in collection order, as a walk from each entry in turn would cut it.
+  const int count = Count();
+  std::unordered_map<const TGLLibMaterial *, int> indexOf;
+  indexOf.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    indexOf.emplace(&LibMaterial(i), i);
+  auto next = [&](int i) {
+    const std::string &name = LibMaterial(i).Texture2Name();
+    const TGLLibMaterial *second = name.empty() ? nullptr : FindLibMaterial(name);
+    return second ? indexOf.at(second) : -1;
+  };
+  enum class TSeen : std::uint8_t { no, onPath, done };
+  std::vector<TSeen> seen(static_cast<std::size_t>(count), TSeen::no);
+  std::vector<int> closing;
+  std::vector<int> path;
+  for (int start = 0; start < count; ++start) {
+    path.clear();
+    int i = start;
+    while (i >= 0 && seen[i] == TSeen::no) {
+      seen[i] = TSeen::onPath;
+      path.push_back(i);
+      i = next(i);
+    }
+    if (i >= 0 && seen[i] == TSeen::onPath) {
+      int first = i;
+      for (int j = next(i); j != i; j = next(j))
+        first = std::min(first, j);
+      closing.push_back(first);
+    }
+    for (const int j : path)
+      seen[j] = TSeen::done;
+  }
+  std::ranges::sort(closing);
+
   std::vector<std::string> cuts;
-  for (int i = 0; i < Count(); ++i) {
+  for (const int i : closing) {
     TGLLibMaterial &entry = LibMaterial(i);
     const std::vector<std::string> loop = Texture2Loop(entry);
-    if (loop.empty())
-      continue;
     cuts.push_back("the second texture \"" + entry.Texture2Name() + "\" of \"" + entry.Name() + "\" is dropped, as " +
                    LoopText(loop) + " would never end");
     entry.SetTexture2Name("");

@@ -8,6 +8,7 @@
 
 #include "components/collection.h"
 #include "materials/lib_material.h"
+#include "materials/lib_material_names.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class TGLLibMaterials : public TCollection {
 public:
   // owner: the library, returned by GetOwner.
   explicit TGLLibMaterials(TPersistent *owner);
+  ~TGLLibMaterials() override;
 
   TGLLibMaterial &Add() { return static_cast<TGLLibMaterial &>(TCollection::Add()); }
   TGLLibMaterial &LibMaterial(int index) const { return ItemsAs<TGLLibMaterial>(index); }
@@ -48,5 +50,10 @@ protected:
   void Update(TCollectionItem *item) override;
 
 private:
+  friend class TGLLibMaterial;
+
   std::vector<std::string> CutLoops();
+
+  // Kept by the entries themselves (they are made, renamed and destroyed one by one).
+  mutable TLibMaterialNames m_Names;
 };

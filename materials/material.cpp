@@ -214,6 +214,14 @@ void TGLMaterial::Revert(TRenderContextInfo &rci) {
   }
 }
 
+bool TGLMaterial::Blends() const {
+  if (m_LibMaterial && g_LinkDepth < MaxLibMaterialChain) {
+    const TLinkScope link;
+    return m_LibMaterial->Blends();
+  }
+  return m_BlendingMode != bmOpaque;
+}
+
 void TGLMaterial::ReleaseHandles(bool glContextLost) {
   if (m_LibMaterial && g_LinkDepth < MaxLibMaterialChain) {
     const TLinkScope link;

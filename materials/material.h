@@ -98,6 +98,9 @@ public:
   void Apply(TRenderContextInfo &rci);
   // Ends the fog suspension of Apply; the next Apply sets everything else again.
   void Revert(TRenderContextInfo &rci);
+  // Whether Apply blends: the linked entry's blending mode (down the links Apply follows), or
+  // this material's own. Scene objects sort by it.
+  bool Blends() const;
   // The linked entry's handles first, then the texture's.
   void ReleaseHandles(bool glContextLost);
 

@@ -21,6 +21,8 @@ public:
   virtual void Apply(TRenderContextInfo &rci) = 0;
   virtual void Revert(TRenderContextInfo &rci) = 0;
   virtual void ReleaseHandles(bool glContextLost) = 0;
+  // Whether drawing with the entry blends, as its Apply sends it.
+  virtual bool Blends() const = 0;
 
   // The entry keeps the materials that name it; each is added once and removed when it unlinks
   // or goes away.

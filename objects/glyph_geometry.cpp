@@ -5,7 +5,8 @@
 
 int TGlyphSolid::TriangleCount() const {
   const int faceTriangles = static_cast<int>(Face.size() / 3);
-  return (Extrusion > 0 ? 2 * faceTriangles : faceTriangles) + static_cast<int>(Walls.size() / 4) * 2;
+  return (Extrusion > 0 ? 2 * faceTriangles : faceTriangles) + static_cast<int>(Walls.size() / 4) * 2 +
+         static_cast<int>(Bevel.size() / 3);
 }
 
 namespace {

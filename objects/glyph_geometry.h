@@ -17,17 +17,26 @@ struct TGlyphWallVertex {
   TVector3 Normal;
 };
 
+// A vertex of a bevel or of a face drawn at its own depth.
+struct TGlyphBevelVertex {
+  TVector3 Position;
+  TVector3 Normal;
+};
+
 struct TGlyphSolid {
   // Triangles of the front face, three vertices each, counter-clockwise seen from +z. The
   // back face is the same triangles at z = -Extrusion, turned to face -z.
   std::vector<TVector2> Face;
   // Quads of the side walls, four vertices each, counter-clockwise seen from outside.
   std::vector<TGlyphWallVertex> Walls;
+  // Triangles with their own depths and normals, three vertices each, counter-clockwise seen
+  // from outside: a bevelled glyph's faces and bevels (its Face is then empty).
+  std::vector<TGlyphBevelVertex> Bevel;
   // 0 for a flat glyph: the front face alone, no back face and no walls.
   float Extrusion = 0;
   float Advance = 0;
 
-  // Triangles drawn: front and back faces plus two per wall quad.
+  // Triangles drawn: front and back faces, bevel triangles, two per wall quad.
   int TriangleCount() const;
 };
 

@@ -2,7 +2,11 @@
 
 std::optional<TGlyphSolid> BuildGlyphSolid(TOutlineFont &font, TGlyphTessellator &tessellator, unsigned char code,
                                            float deviation, float extrusion) {
-  const TGlyphOutline outline = font.Glyph(code, deviation);
+  return BuildGlyphSolid(font.Glyph(code, deviation), tessellator, extrusion);
+}
+
+std::optional<TGlyphSolid> BuildGlyphSolid(const TGlyphOutline &outline, TGlyphTessellator &tessellator,
+                                           float extrusion) {
   std::optional<std::vector<TVector2>> face = tessellator.Triangulate(outline);
   if (!face)
     return std::nullopt;
@@ -26,6 +30,14 @@ void EmitGlyphSolid(const TGlyphSolid &solid) {
       for (std::size_t i = 0; i + 2 < solid.Face.size(); i += 3)
         for (std::size_t k = 3; k-- > 0;)
           GL.glVertex3f(solid.Face[i + k][0], solid.Face[i + k][1], -solid.Extrusion);
+    }
+    GL.glEnd();
+  }
+  if (!solid.Bevel.empty()) {
+    GL.glBegin(GL_TRIANGLES);
+    for (const TGlyphBevelVertex &v : solid.Bevel) {
+      GL.glNormal3fv(v.Normal.data());
+      GL.glVertex3fv(v.Position.data());
     }
     GL.glEnd();
   }

@@ -18,6 +18,11 @@
 std::optional<TGlyphSolid> BuildGlyphSolid(TOutlineFont &font, TGlyphTessellator &tessellator, unsigned char code,
                                            float deviation, float extrusion);
 
+// The solid of an outline (in any units; extrusion >= 0 in the same units). Nothing when the
+// tessellator reports an error.
+std::optional<TGlyphSolid> BuildGlyphSolid(const TGlyphOutline &outline, TGlyphTessellator &tessellator,
+                                           float extrusion);
+
 // Draws a solid at the current origin with normals, then translates the current matrix by its
 // advance along +x.
 void EmitGlyphSolid(const TGlyphSolid &solid);

@@ -78,7 +78,7 @@ std::optional<std::vector<TVector2>> TGlyphTessellator::Triangulate(const TGlyph
   std::size_t total = 0;
   for (const TGlyphContour &contour : outline.Contours)
     total += contour.size();
-  if (total > static_cast<std::size_t>(MaxTessellatedVertices))
+  if (total > static_cast<std::size_t>(MaxGlyphOutlinePoints))
     return std::nullopt;
   // Every point first, so that the addresses given to GLU as vertex data stay put.
   std::vector<TVector2> points;

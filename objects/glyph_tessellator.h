@@ -9,8 +9,14 @@
 #include "geometry/vector_types.h"
 #include "opengl/entry_points.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
+
+// The points of all contours of one glyph that GLU is given. Glyph contours are not counted
+// for crossings as a polygon's outline is, so they keep a limit at which any outline, however
+// it crosses itself, fills in a fraction of a second; a real glyph has a few hundred points.
+inline constexpr std::int64_t MaxGlyphOutlinePoints = 1 << 11;
 
 class TGlyphTessellator {
 public:
@@ -22,7 +28,7 @@ public:
 
   // Triangles, three vertices each and counter-clockwise seen from +z, that cover what the
   // outline's own fill rule fills. Nothing when GLU reports an error or the outline has more
-  // points than the tessellation budget (MaxTessellatedVertices); an allocation failure
+  // points than MaxGlyphOutlinePoints; an allocation failure
   // inside GLU's callbacks is raised once GLU has returned.
   std::optional<std::vector<TVector2>> Triangulate(const TGlyphOutline &outline);
 

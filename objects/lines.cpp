@@ -171,6 +171,14 @@ void TLines::EmitGeometry(TRenderContextInfo &) {
     DrawNodeMarker(m_Nodes.Items(i));
 }
 
+unsigned TLines::ListHandle(TRenderContextInfo &rci) {
+  const unsigned list = TLineBase::ListHandle(rci);
+  // The list is called right after this; the reset sends what the list will leave.
+  if (m_NodesAspect == TLineNodesAspect::lnaDodecahedron && m_Nodes.Count() >= 2)
+    ResetMaterialCache();
+  return list;
+}
+
 void TLines::DrawNodeMarker(const TGLLinesNode &node) const {
   const TVector4 &color = node.Color().ColorVector();
   GL.glPushMatrix();

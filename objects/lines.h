@@ -48,6 +48,9 @@ public:
   void Assign(const TPersistent *source) override;
   void PublishProperties(TPropertyPublisher &publisher) override;
   void Loaded() override;
+  // Dodecahedron markers leave their colour behind when the list replays, so the material
+  // caches are reset for the next object.
+  unsigned ListHandle(TRenderContextInfo &rci) override;
   void EmitGeometry(TRenderContextInfo &rci) override;
 
   TGLLinesNodes &Nodes() { return m_Nodes; }

@@ -36,7 +36,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME titlefly-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 # The static libraries link these at the user's link; the headers include the GL headers.
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
-  "libpng-dev, libjpeg62-turbo-dev, libgif-dev, libfreetype-dev, libfontconfig-dev, libx11-dev, libxrandr-dev, libgl-dev, libglu1-mesa-dev, libegl-dev")
+  "libpng-dev, libjpeg62-turbo-dev, libgif-dev, libfreetype-dev, libfontconfig-dev, libharfbuzz-dev, libfribidi-dev, libunibreak-dev, libpolyclipping-dev, libx11-dev, libxrandr-dev, libgl-dev, libglu1-mesa-dev, libegl-dev")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "3D scene engine of titlefly as a C++ library
 The retained-mode scene engine of titlefly, drawing through OpenGL 1.1,
 with its headers, static libraries, a CMake package (find_package

@@ -25,7 +25,7 @@ HDC CreateWindowDC(_XDisplay *display, unsigned long window) {
   return AddDeviceContext(record);
 }
 
-HDC CreateOffscreenDC(int width, int height) {
+HDC CreateOffscreenDC(int width, int height, bool alpha) {
   if (width <= 0 || height <= 0) {
     SetLastGLPlatformError(EINVAL, "An off-screen surface needs a positive size.");
     return HDC{};
@@ -34,6 +34,7 @@ HDC CreateOffscreenDC(int width, int height) {
   record.objectType = OBJ_MEMDC;
   record.width = width;
   record.height = height;
+  record.alpha = alpha;
   return AddDeviceContext(record);
 }
 

@@ -30,9 +30,10 @@ constexpr int OBJ_ENHMETADC = 12;
 // must stay open while the handle lives.
 HDC CreateWindowDC(_XDisplay *display, unsigned long window);
 
-// An off-screen device context of the given size in pixels. Its surface is created when its
-// pixel format is set, which fails when libEGL or Mesa's surfaceless platform is missing.
-HDC CreateOffscreenDC(int width, int height);
+// An off-screen device context of the given size in pixels, with an alpha channel when asked
+// (pictures with a transparent background). Its surface is created when its pixel format is
+// set, which fails when libEGL or Mesa's surfaceless platform is missing.
+HDC CreateOffscreenDC(int width, int height, bool alpha = false);
 
 // Gives a handle back; its off-screen surface, if any, is destroyed. Unknown handles are ignored.
 void ReleaseDC(HDC dc);

@@ -19,6 +19,7 @@ struct TGLDeviceContextRecord {
   // An off-screen surface: its size, and the pbuffer once a format is set.
   int width = 0;
   int height = 0;
+  bool alpha = false;
   void *surface = nullptr;
   int format = 0;
 };

@@ -80,7 +80,7 @@ XVisualInfo *VisualOfFormat(const TGLPixelFormatRecord &format) {
   return visual;
 }
 
-int ChooseConfig(const TPixelFormatDescriptor &descriptor) {
+int ChooseConfig(const TPixelFormatDescriptor &descriptor, bool alpha) {
   void *display = OffscreenDisplay();
   if (!display)
     return 0;
@@ -104,6 +104,8 @@ int ChooseConfig(const TPixelFormatDescriptor &descriptor) {
                                  descriptor.cStencilBits,
                                  EGL_LEVEL,
                                  Layer(descriptor),
+                                 EGL_ALPHA_SIZE,
+                                 alpha ? 8 : 0,
                                  EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
@@ -198,7 +200,7 @@ int ChoosePixelFormat(HDC dc, const TPixelFormatDescriptor &descriptor) {
   if (!record)
     return 0;
   if (record->objectType == OBJ_MEMDC)
-    return ChooseConfig(descriptor);
+    return ChooseConfig(descriptor, record->alpha);
   XVisualInfo *visual = ChooseVisual(record->display, record->screen, descriptor);
   if (!visual)
     return 0;

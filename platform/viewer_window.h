@@ -34,7 +34,8 @@ public:
   virtual ~TViewerWindow() = default;
 
   virtual void SetBounds(int left, int top, int width, int height) = 0;
-  // The window covers the form's whole client area and follows its size.
+  // The window covers the form's whole client area and follows its size; a desktop window
+  // covers the work area of its screen.
   virtual void FillParent() = 0;
   virtual void SetVisible(bool visible) = 0;
   // A window with no parent and no frame, as a pop-up over the desktop; before the window

@@ -45,15 +45,18 @@ void PngFlush(png_structp png) {
 
 } // namespace
 
-TPngFrameWriter::TPngFrameWriter(std::string folder, int level) : m_Folder(std::move(folder)), m_Level(level) {}
+TPngFrameWriter::TPngFrameWriter(std::string folder, int level, bool alpha)
+    : m_Folder(std::move(folder)), m_Level(level), m_Alpha(alpha) {}
 
 void TPngFrameWriter::Write(const TFrame &frame) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%04d.png", frame.Number);
-  WritePngFrame(frame, m_Folder + name, m_Level);
+  const TStopwatch encode;
+  WritePngFrame(frame, m_Folder + name, m_Level, m_Alpha);
+  m_Times.Encode += encode.Seconds();
 }
 
-void WritePngFrame(const TFrame &frame, const std::string &fileName, int level) {
+void WritePngFrame(const TFrame &frame, const std::string &fileName, int level, bool alpha) {
   const std::string shown = ShownName(fileName);
   std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(fileName.c_str(), "wb"));
   if (!file)
@@ -71,9 +74,11 @@ void WritePngFrame(const TFrame &frame, const std::string &fileName, int level) 
   // per row, for a fraction of the time.
   png_set_filter(write.Png, PNG_FILTER_TYPE_BASE, level <= 3 ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
   png_set_IHDR(write.Png, write.Info, static_cast<png_uint_32>(frame.Width), static_cast<png_uint_32>(frame.Height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
   png_write_info(write.Png, write.Info);
-  png_set_filler(write.Png, 0, PNG_FILLER_AFTER);
+  if (!alpha)
+    png_set_filler(write.Png, 0, PNG_FILLER_AFTER);
   for (int row = 0; row < frame.Height; ++row)
     png_write_row(write.Png, frame.Row(row));
   png_write_end(write.Png, nullptr);

@@ -27,12 +27,13 @@ struct TAssembled {
 
 } // namespace
 
-TWebPAnimation::TWebPAnimation(const std::string &fileName, int fps, int width, int height)
-    : m_FileName(fileName), m_Fps(fps), m_Width(width), m_Height(height) {
+TWebPAnimation::TWebPAnimation(const std::string &fileName, TFrameRate rate, int width, int height, bool alpha)
+    : m_FileName(fileName), m_Rate(rate), m_Width(width), m_Height(height), m_Alpha(alpha) {
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options))
     throw Exception("cannot write '" + ShownName(fileName) + "': the installed libwebp does not match its headers");
   // Runs of still frames become one frame; a key frame every few seconds keeps seeking cheap.
+  const int fps = static_cast<int>(std::lround(rate.Value()));
   options.kmin = 3 * fps;
   options.kmax = 5 * fps;
   m_Encoder = WebPAnimEncoderNew(width, height, &options);
@@ -56,7 +57,7 @@ TWebPAnimation::~TWebPAnimation() {
   }
 }
 
-int TWebPAnimation::Timestamp(int number) const { return static_cast<int>(std::lround(number * 1000.0 / m_Fps)); }
+int TWebPAnimation::Timestamp(int number) const { return static_cast<int>(m_Rate.Milliseconds(number)); }
 
 void TWebPAnimation::Fail(const std::string &reason) {
   throw Exception("cannot write '" + ShownName(m_FileName) + "': " + reason);
@@ -76,14 +77,20 @@ void TWebPAnimation::Write(const TFrame &frame) {
   picture.Value.use_argb = 1;
   picture.Value.width = frame.Width;
   picture.Value.height = frame.Height;
-  // OpenGL's rows run bottom up: start at the top row and step backwards. The alpha channel
-  // is not the title's: RGBX ignores it.
-  if (!WebPPictureImportRGBX(&picture.Value, frame.Row(0), -4 * frame.Width))
+  // OpenGL's rows run bottom up: start at the top row and step backwards. Without a
+  // transparent background RGBX ignores the alpha channel.
+  const TStopwatch convert;
+  const int imported = m_Alpha ? WebPPictureImportRGBA(&picture.Value, frame.Row(0), -4 * frame.Width)
+                               : WebPPictureImportRGBX(&picture.Value, frame.Row(0), -4 * frame.Width);
+  if (!imported)
     Fail("out of memory");
   if ((frame.Width != m_Width || frame.Height != m_Height) && !WebPPictureRescale(&picture.Value, m_Width, m_Height))
     Fail("cannot scale a frame");
+  m_Times.Convert += convert.Seconds();
+  const TStopwatch encode;
   if (!WebPAnimEncoderAdd(m_Encoder, &picture.Value, Timestamp(frame.Number), &config))
     Fail(WebPAnimEncoderGetError(m_Encoder));
+  m_Times.Encode += encode.Seconds();
   m_Frames = frame.Number + 1;
 }
 

@@ -1,5 +1,6 @@
 // Frames into an animated WebP picture through libwebp's animation encoder: lossless with
-// near-lossless preprocessing, each frame shown for its real duration at the given frame rate.
+// near-lossless preprocessing, each frame shown for its real duration at the given frame rate;
+// with alpha, over a transparent background (straight alpha, as WebP keeps it).
 // Frames may be scaled to the animation's size on the way. The picture is assembled in memory
 // and written by Finish; the file is created up front so that a bad name is found before any
 // work, and removed again when the picture cannot be completed.
@@ -16,7 +17,7 @@ struct WebPAnimEncoder;
 class TWebPAnimation : public TFrameSink {
 public:
   // Raises Exception (naming the file) when the file cannot be created.
-  TWebPAnimation(const std::string &fileName, int fps, int width, int height);
+  TWebPAnimation(const std::string &fileName, TFrameRate rate, int width, int height, bool alpha);
   ~TWebPAnimation() override;
 
   void Write(const TFrame &frame) override;
@@ -30,8 +31,9 @@ private:
   std::string m_FileName;
   std::FILE *m_File = nullptr;
   WebPAnimEncoder *m_Encoder = nullptr;
-  int m_Fps;
+  TFrameRate m_Rate;
   int m_Width;
   int m_Height;
   int m_Frames = 0;
+  bool m_Alpha;
 };

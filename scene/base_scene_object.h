@@ -32,7 +32,8 @@ class TGLBehaviours;
 class TGLObjectEffects;
 
 // dfImmediate: the geometry is emitted every frame instead of through a display list;
-// dfResetCaches: the material-state caches are reset after the node has been drawn.
+// dfResetCaches: the material-state caches are reset right after the node's geometry, wherever
+// it is drawn (by its own Render or by a proxy).
 enum class TDrawFlag : std::uint8_t { dfImmediate, dfResetCaches };
 constexpr auto EnumNames(TDrawFlag) { return MakeEnumNames("dfImmediate", "dfResetCaches"); }
 using TDrawFlags = TSet<TDrawFlag>;
@@ -146,7 +147,7 @@ public:
   TChanges Changes() const { return m_Changes; }
   bool Visible() const { return m_Visible; }
   void SetVisible(bool visible);
-  // Whether the node's own material blends (drawn after the opaque ones, by distance); kept by
+  // Whether the node's material draws blended (after the opaque ones, by distance); kept by
   // the classes that have a material, so that sorting needs no look at it.
   bool IsBlended() const { return m_Blended; }
   bool ShowAxes() const { return m_ShowAxes; }

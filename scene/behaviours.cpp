@@ -1,5 +1,6 @@
 #include "scene/behaviours.h"
 
+#include "geometry/gl_state_cache.h"
 #include "platform/exception.h"
 #include "scene/base_scene_object.h"
 #include "scene/stage_viewer.h"
@@ -71,16 +72,23 @@ void TGLObjectEffects::DoProgress(double deltaTime, double newTime) {
     static_cast<TGLBaseBehaviour &>(Items(i)).Progress(deltaTime, newTime);
 }
 
+// An effect may change any OpenGL state, so the material shadows are not trusted after it.
+void TGLObjectEffects::RenderEffect(TGLObjectEffect &effect, TGLStageViewer *viewer, TRenderContextInfo &rci) {
+  effect.Render(viewer, rci);
+  ResetPolygonModeCache();
+  ResetMaterialCache();
+}
+
 void TGLObjectEffects::RenderPreEffects(TGLStageViewer *viewer, TRenderContextInfo &rci) {
   for (int i = 0; i < Count(); ++i)
     if (auto *effect = dynamic_cast<TGLObjectPreEffect *>(&Items(i)))
-      effect->Render(viewer, rci);
+      RenderEffect(*effect, viewer, rci);
 }
 
 void TGLObjectEffects::RenderPostEffects(TGLStageViewer *viewer, TRenderContextInfo &rci) {
   for (int i = 0; i < Count(); ++i) {
     if (auto *post = dynamic_cast<TGLObjectPostEffect *>(&Items(i)))
-      post->Render(viewer, rci);
+      RenderEffect(*post, viewer, rci);
     else if (auto *after = dynamic_cast<TGLObjectAfterEffect *>(&Items(i)); after && viewer)
       viewer->AfterEffects().push_back(after);
   }

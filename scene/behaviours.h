@@ -100,10 +100,14 @@ public:
   const TXCollectionItemClass &BaseItemClass() const override { return TGLObjectEffect::StaticItemClass(); }
   bool AcceptsClass(const TXCollectionItemClass &itemClass) const override;
   void DoProgress(double deltaTime, double newTime);
-  // Pre-effects, in order.
+  // Pre-effects, in order. The material caches are reset after each.
   void RenderPreEffects(TGLStageViewer *viewer, TRenderContextInfo &rci);
-  // Post-effects run in order; after-effects join the viewer's list (when there is a viewer).
+  // Post-effects run in order, each followed by a reset of the material caches; after-effects
+  // join the viewer's list (when there is a viewer).
   void RenderPostEffects(TGLStageViewer *viewer, TRenderContextInfo &rci);
+
+private:
+  static void RenderEffect(TGLObjectEffect &effect, TGLStageViewer *viewer, TRenderContextInfo &rci);
 };
 
 // The classes above, for descriptions and streams.

@@ -13,10 +13,10 @@ void TGLCustomSceneObject::Assign(const TPersistent *source) {
 }
 
 void TGLCustomSceneObject::SignalChange(TPersistent *sender) {
-  // Every change of the blending mode, by its setter or by an assignment, reports from the
-  // material.
+  // Every change of the blending mode, by its setter, by an assignment, by a new library link
+  // or by the linked entry, reports from the material.
   if (sender == &m_Material)
-    SetBlended(m_Material.BlendingMode() != TBlendingMode::bmOpaque);
+    SetBlended(m_Material.Blends());
   TGLBaseSceneObject::SignalChange(sender);
 }
 

@@ -45,10 +45,6 @@ void TGLBaseSceneObject::Render(TRenderContextInfo &rci) {
     m_Effects->RenderPostEffects(viewer, rci);
     GL.glPopMatrix();
   }
-  if (m_DrawFlags.Contains(TDrawFlag::dfResetCaches)) {
-    ResetPolygonModeCache();
-    ResetMaterialCache();
-  }
   LeaveTransform(rci);
   m_Changes.Exclude(TChange::chStructure);
 }
@@ -67,6 +63,12 @@ void TGLBaseSceneObject::DrawGeometry(TRenderContextInfo &rci) {
     EmitGeometry(rci);
   else
     GL.glCallList(ListHandle(rci));
+  // Right after the geometry, so that neither the children nor whatever follows a proxy that
+  // drew this node trusts shadows the geometry's own OpenGL calls made stale.
+  if (m_DrawFlags.Contains(TDrawFlag::dfResetCaches)) {
+    ResetPolygonModeCache();
+    ResetMaterialCache();
+  }
 }
 
 void TGLBaseSceneObject::DrawContents(TRenderContextInfo &rci) {

@@ -160,19 +160,34 @@ void TGLStageViewer::Created(_XDisplay *display, unsigned long window) {
     m_Window->StayOnTop();
 }
 
-void TGLStageViewer::AttachOffscreen(int width, int height) {
+void TGLStageViewer::AttachOffscreen(int width, int height, TOffscreenFormat format) {
   if (!m_OpenGLAvailable)
     throw EOpenGLError("the OpenGL libraries cannot be loaded");
   LeaveScene();
   ReleaseContext();
-  m_DC = CreateOffscreenDC(width, height);
+  m_DC = CreateOffscreenDC(width, height, format.Alpha);
   if (m_DC == HDC{})
     throw LastGLPlatformError();
   m_OwnsOffscreenDC = true;
   m_OffscreenWidth = width;
   m_OffscreenHeight = height;
+  m_OffscreenFormat = format;
   CreateContext();
   m_InvalidatePending = false;
+  std::string failure;
+  WithContext([&] {
+    m_MaxOffscreenSamples = std::max(1, TMultisampleFramebuffer::MaxSamples());
+    if (format.Samples <= 1)
+      return;
+    if (format.Samples > m_MaxOffscreenSamples)
+      failure = "OpenGL draws off-screen with at most " + std::to_string(m_MaxOffscreenSamples) +
+                " samples a pixel here, not " + std::to_string(format.Samples);
+    else if (!m_Multisample.Create(width, height, format.Samples))
+      failure = "OpenGL cannot make a multisampled framebuffer of " + std::to_string(width) + "x" +
+                std::to_string(height) + " with " + std::to_string(format.Samples) + " samples";
+  });
+  if (!failure.empty())
+    throw EOpenGLError(failure);
 }
 
 void TGLStageViewer::ReadOffscreenPixels(std::vector<std::uint8_t> &rgba) {
@@ -180,8 +195,12 @@ void TGLStageViewer::ReadOffscreenPixels(std::vector<std::uint8_t> &rgba) {
     throw EOpenGLError("the viewer has no off-screen surface to read");
   rgba.resize(static_cast<std::size_t>(m_OffscreenWidth) * static_cast<std::size_t>(m_OffscreenHeight) * 4);
   WithContext([&] {
+    if (m_Multisample.Created())
+      m_Multisample.BindForReading();
     GL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     GL.glReadPixels(0, 0, m_OffscreenWidth, m_OffscreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (m_Multisample.Created())
+      m_Multisample.BindForDrawing();
   });
 }
 
@@ -234,6 +253,14 @@ void TGLStageViewer::CreateContext() {
   m_DoubleBuffered = QueryLimit(22) > 0;
   SetupFixedState();
   m_FogEnvironment.ContextCreated();
+  SetClearColor();
+}
+
+void TGLStageViewer::SetClearColor() {
+  if (m_OwnsOffscreenDC && m_OffscreenFormat.Alpha) {
+    GL.glClearColor(0, 0, 0, 0);
+    return;
+  }
   const TVector4 clear = SystemColorToVector(m_BackgroundColor, 1);
   GL.glClearColor(clear[0], clear[1], clear[2], clear[3]);
 }
@@ -271,6 +298,8 @@ void TGLStageViewer::Destroying() {
 }
 
 void TGLStageViewer::ReleaseContext() {
+  if (m_Multisample.Created())
+    WithContext([&] { m_Multisample.Delete(); });
   if (m_RenderingContext != HGLRC{}) {
     DestroyRenderingContext(m_RenderingContext);
     m_RenderingContext = HGLRC{};
@@ -448,10 +477,7 @@ void TGLStageViewer::SetBackgroundColor(TColor color) {
   if (IsLoading())
     return;
   // Without a context yet, the colour is set when the context is made.
-  WithContext([&] {
-    const TVector4 clear = SystemColorToVector(color, 1);
-    GL.glClearColor(clear[0], clear[1], clear[2], clear[3]);
-  });
+  WithContext([&] { SetClearColor(); });
   Invalidate();
 }
 

@@ -20,6 +20,7 @@
 #include "geometry/render_state.h"
 #include "geometry/vector_types.h"
 #include "opengl/rendering_context.h"
+#include "platform/multisample_framebuffer.h"
 #include "platform/viewer_window.h"
 #include "scene/fog_environment.h"
 
@@ -42,6 +43,13 @@ using TContextOptions = TSet<TContextOption>;
 enum class TBufferToClear : std::uint8_t { btColor, btDepth, btStencil, btAccumulation };
 constexpr auto EnumNames(TBufferToClear) { return MakeEnumNames("btColor", "btDepth", "btStencil", "btAccumulation"); }
 using TBuffersToClear = TSet<TBufferToClear>;
+
+// What an off-screen surface draws with beyond colour and depth: samples a pixel for smooth
+// edges (0 or 1: one), and an alpha channel for pictures with a transparent background.
+struct TOffscreenFormat {
+  int Samples = 0;
+  bool Alpha = false;
+};
 
 class TGLStageViewer : public TComponent, private TViewerWindowClient {
 public:
@@ -74,8 +82,14 @@ public:
   int QueryLimit(int kind);
 
   // Draws into an off-screen surface of width x height pixels instead of a window: the
-  // context is made on it at once. Needs the OpenGL libraries; raises on failure.
-  void AttachOffscreen(int width, int height);
+  // context is made on it at once. Needs the OpenGL libraries; raises on failure (also for
+  // more samples than MaxOffscreenSamples). With samples above 1 the frames are drawn into a
+  // multisampled framebuffer and resolved when read. With alpha the background is cleared to
+  // transparent black instead of its colour, so that what the scene does not cover is
+  // see-through (colours premultiplied by coverage).
+  void AttachOffscreen(int width, int height, TOffscreenFormat format = {});
+  // The most samples a pixel off-screen drawing can have here (1: none); known once attached.
+  int MaxOffscreenSamples() const { return m_MaxOffscreenSamples; }
   // The off-screen surface's last frame: RGBA bytes, rows packed, bottom row first (as OpenGL
   // reads them), into rgba, resized to fit (a caller reading many frames keeps one buffer);
   // or as a 24-bit picture, top row first. Raise EOpenGLError without an off-screen surface.
@@ -151,6 +165,9 @@ private:
   // The context made on m_DC with its fixed state.
   void CreateContext();
   void SetupFixedState();
+  // The background colour, or transparent black on an off-screen surface with alpha; needs a
+  // current context.
+  void SetClearColor();
   void ReleaseContext();
   // Runs work with the context current; nothing without a context.
   template <class Work> void WithContext(Work &&work);
@@ -167,6 +184,9 @@ private:
   bool m_OwnsOffscreenDC = false;
   int m_OffscreenWidth = 0;
   int m_OffscreenHeight = 0;
+  TOffscreenFormat m_OffscreenFormat;
+  int m_MaxOffscreenSamples = 1;
+  TMultisampleFramebuffer m_Multisample;
   bool m_OpenGLAvailable = false;
   std::int32_t m_MaxLights = 0;
   bool m_DoubleBuffered = false;

@@ -132,6 +132,13 @@ public:
   void FillParent() override {
     m_Fill = true;
     m_Left = m_Top = 0;
+    if (m_Desktop) {
+      // The desktop is a pop-up's parent: maximized, it covers the work area of its screen.
+      int x = 0, y = 0, width = 0, height = 0;
+      Fl::screen_work_area(x, y, width, height, m_Window.x(), m_Window.y());
+      m_Window.resize(x, y, width, height);
+      return;
+    }
     if (!m_Form)
       return;
     Fl_Group &client = m_Form->NativeWindow().Client();
@@ -148,10 +155,13 @@ public:
 
   // A top-level window without a frame: what a pop-up over the desktop is on X.
   void SetDesktop(bool desktop) override {
-    if (!desktop || !m_Form)
+    if (!desktop)
       return;
-    SetParentForm(nullptr);
+    // A viewer without a form is a top-level window already; it becomes a pop-up all the same.
+    if (m_Form)
+      SetParentForm(nullptr);
     m_Window.border(0);
+    m_Desktop = true;
   }
 
   void HandleNeeded() override {
@@ -206,6 +216,7 @@ private:
   int m_Left = 0;
   int m_Top = 0;
   bool m_Fill = false;
+  bool m_Desktop = false;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 // titlefly-record's clips and animated pictures, run as a user runs it and read back with the
 // libraries a player uses: FFmpeg's demuxers and decoders, libwebp's demuxer.
+#include "recorder_run.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,234 +23,46 @@ extern "C" {
 }
 #include <webp/demux.h>
 
+using namespace recorder_test;
+
 namespace {
-
-// The animation: 308 ticks 10 ms apart; the clip runs from the first tick to the last.
-constexpr int kAnimationMilliseconds = 3070;
-
-struct TRun {
-  int Status = -1;
-  std::string Output;
-  std::string Errors;
-};
-
-std::string Contents(const std::string &fileName) {
-  std::ifstream file(fileName);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string Quoted(const std::string &text) { return "'" + text + "'"; }
-
-// This run's own folder under the system's temporary folder (other checkouts' tests run side by
-// side there), removed when the run ends.
-class TRunFolder : public ::testing::Environment {
-public:
-  static const std::string &Path() {
-    static const std::string path = [] {
-      std::string pattern = ::testing::TempDir() + "recorder-XXXXXX";
-      if (!mkdtemp(pattern.data()))
-        std::abort();
-      return pattern + "/";
-    }();
-    return path;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path(), ignored);
-  }
-};
-const auto *const RunFolderCleanup = ::testing::AddGlobalTestEnvironment(new TRunFolder);
-
-// Runs the recorder in the program's folder (where the floor picture is). prefix goes before
-// it in the shell (limits for the run).
-TRun Record(const std::string &arguments, const std::string &prefix = "") {
-  const std::string output = TRunFolder::Path() + "stdout.txt";
-  const std::string errors = TRunFolder::Path() + "stderr.txt";
-  const std::string command = "cd " + Quoted(TITLEFLY_PROGRAM_DIR) + " && " + prefix + Quoted(TITLEFLY_RECORDER) + " " +
-                              arguments + " >" + Quoted(output) + " 2>" + Quoted(errors);
-  const int status = std::system(command.c_str());
-  TRun run;
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Output = Contents(output);
-  run.Errors = Contents(errors);
-  return run;
-}
-
-// A fresh, empty folder inside this run's own.
-std::string Folder(const std::string &name) {
-  std::string folder = TRunFolder::Path() + name + "/";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
-// What a player finds in a clip: the stream, the frames it decodes and their pictures.
-struct TClip {
-  AVCodecID Codec = AV_CODEC_ID_NONE;
-  int Width = 0;
-  int Height = 0;
-  AVRational FrameRate{0, 1};
-  // The first frame's start and the last frame's end, from their time stamps, in seconds.
-  double Start = 1e9;
-  double Seconds = 0;
-  std::vector<std::vector<std::uint8_t>> Pictures;
-};
-
-TClip ReadClip(const std::string &fileName) {
-  // A clip cut short ends in a partial packet; the readers' complaints about it are expected.
-  av_log_set_level(AV_LOG_QUIET);
-  TClip clip;
-  AVFormatContext *format = nullptr;
-  if (avformat_open_input(&format, fileName.c_str(), nullptr, nullptr) < 0) {
-    ADD_FAILURE() << "libavformat cannot open " << fileName;
-    return clip;
-  }
-  avformat_find_stream_info(format, nullptr);
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) {
-    ADD_FAILURE() << "no video stream in " << fileName;
-    avformat_close_input(&format);
-    return clip;
-  }
-  const AVStream *stream = format->streams[index];
-  clip.Codec = stream->codecpar->codec_id;
-  clip.Width = stream->codecpar->width;
-  clip.Height = stream->codecpar->height;
-  clip.FrameRate = stream->avg_frame_rate;
-  AVCodecContext *decoder = avcodec_alloc_context3(avcodec_find_decoder(clip.Codec));
-  avcodec_parameters_to_context(decoder, stream->codecpar);
-  decoder->thread_count = 1;
-  avcodec_open2(decoder, decoder->codec, nullptr);
-  AVPacket *packet = av_packet_alloc();
-  AVFrame *frame = av_frame_alloc();
-  const auto receive = [&] {
-    while (avcodec_receive_frame(decoder, frame) == 0) {
-      const double start = static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base);
-      clip.Start = std::min(clip.Start, start);
-      clip.Seconds = std::max(clip.Seconds, start + 1.0 / av_q2d(clip.FrameRate));
-      std::vector<std::uint8_t> &picture = clip.Pictures.emplace_back();
-      for (int plane = 0; plane < 3; ++plane) {
-        const int rows = plane == 0 ? frame->height : (frame->height + 1) / 2;
-        const int bytes = plane == 0 ? frame->width : (frame->width + 1) / 2;
-        for (int row = 0; row < rows; ++row) {
-          const std::uint8_t *data = frame->data[plane] + static_cast<std::ptrdiff_t>(row) * frame->linesize[plane];
-          picture.insert(picture.end(), data, data + bytes);
-        }
-      }
-    }
-  };
-  while (av_read_frame(format, packet) >= 0) {
-    if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0)
-      receive();
-    av_packet_unref(packet);
-  }
-  avcodec_send_packet(decoder, nullptr);
-  receive();
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&decoder);
-  avformat_close_input(&format);
-  return clip;
-}
 
 struct TClipCase {
   const char *Name;
   AVCodecID Codec;
-  int Fps;
+  AVRational Fps;
   int Width;
   int Height;
 };
 
-// An animated picture's frames as a player shows them: the whole canvas (RGBA) and the time
-// it is replaced by the next, in milliseconds.
-struct TShownFrame {
-  int Until = 0;
-  std::vector<std::uint8_t> Canvas;
-};
-
-std::vector<TShownFrame> ReadAnimation(const std::string &fileName) {
-  const std::string bytes = Contents(fileName);
-  const WebPData data{reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()};
-  WebPAnimDecoderOptions options;
-  WebPAnimDecoderOptionsInit(&options);
-  options.color_mode = MODE_RGBA;
-  WebPAnimDecoder *decoder = WebPAnimDecoderNew(&data, &options);
-  std::vector<TShownFrame> frames;
-  if (!decoder) {
-    ADD_FAILURE() << "libwebp cannot read " << fileName;
-    return frames;
-  }
-  WebPAnimInfo info;
-  WebPAnimDecoderGetInfo(decoder, &info);
-  const std::size_t size = std::size_t(info.canvas_width) * info.canvas_height * 4;
-  std::uint8_t *canvas = nullptr;
-  int until = 0;
-  // The decoder gives the time each frame ends.
-  while (WebPAnimDecoderHasMoreFrames(decoder) && WebPAnimDecoderGetNext(decoder, &canvas, &until))
-    frames.push_back({until, std::vector<std::uint8_t>(canvas, canvas + size)});
-  WebPAnimDecoderDelete(decoder);
-  return frames;
-}
-
-const TShownFrame &ShownAt(const std::vector<TShownFrame> &frames, int milliseconds) {
-  for (const TShownFrame &frame : frames)
-    if (milliseconds < frame.Until)
-      return frame;
-  return frames.back();
-}
-
-double MeanDifference(const std::vector<std::uint8_t> &a, const std::vector<std::uint8_t> &b) {
-  if (a.size() != b.size() || a.empty())
-    return 1e9;
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    sum += std::abs(int(a[i]) - int(b[i]));
-  return sum / static_cast<double>(a.size());
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);)
-    lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> FileNames(const std::string &folder, const std::string &ending) {
-  std::vector<std::string> names;
-  for (const auto &entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().ends_with(ending))
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 } // namespace
 
 TEST(RecorderClips, HaveTheAskedCodecRateSizeAndTheAnimationsLength) {
-  // VP9 takes odd sides as they are.
-  const TClipCase cases[] = {{"clip.mp4", AV_CODEC_ID_H264, 10, 160, 90}, {"clip.webm", AV_CODEC_ID_VP9, 12, 161, 91}};
+  // VP9 takes odd sides as they are; a fractional rate is written as the fraction itself.
+  const TClipCase cases[] = {{"clip.mp4", AV_CODEC_ID_H264, {10, 1}, 160, 90},
+                             {"clip.webm", AV_CODEC_ID_VP9, {12, 1}, 161, 91},
+                             {"ntsc.mp4", AV_CODEC_ID_H264, {30000, 1001}, 96, 54},
+                             {"film.webm", AV_CODEC_ID_VP9, {24000, 1001}, 96, 54}};
   const std::string folder = Folder("clips");
   for (const TClipCase &c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string fileName = folder + c.Name;
     const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
-    const TRun run =
-        Record("--video " + Quoted(fileName) + " --size " + size + " --quiet --fps " + std::to_string(c.Fps));
+    const TRun run = Record("--video " + Quoted(fileName) + " --size " + size + " --quiet --fps " +
+                            std::to_string(c.Fps.num) + "/" + std::to_string(c.Fps.den));
     ASSERT_EQ(run.Status, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "");
     const TClip clip = ReadClip(fileName);
     EXPECT_EQ(clip.Codec, c.Codec);
     EXPECT_EQ(clip.Width, c.Width);
     EXPECT_EQ(clip.Height, c.Height);
-    EXPECT_EQ(av_cmp_q(clip.FrameRate, AVRational{c.Fps, 1}), 0) << clip.FrameRate.num << "/" << clip.FrameRate.den;
+    EXPECT_EQ(av_cmp_q(clip.FrameRate, c.Fps), 0) << clip.FrameRate.num << "/" << clip.FrameRate.den;
     const double frames = static_cast<double>(clip.Pictures.size());
-    EXPECT_NEAR(frames / c.Fps, kAnimationMilliseconds / 1000.0, 1.0 / c.Fps);
+    const double frameSeconds = av_q2d(av_inv_q(c.Fps));
+    EXPECT_NEAR(frames * frameSeconds, kAnimationMilliseconds / 1000.0, frameSeconds);
     // The pictures play from the start, one a frame time.
     EXPECT_NEAR(clip.Start, 0, 1e-3);
-    EXPECT_NEAR(clip.Seconds, frames / c.Fps, 1e-3);
+    EXPECT_NEAR(clip.Seconds, frames * frameSeconds, 1e-3);
   }
 }
 
@@ -303,13 +117,40 @@ TEST(RecorderClips, RefusesBadOutputsBeforeAnyWorkAndLeavesNoFile) {
     const char *Message;
   };
   const Case cases[] = {
-      {"--video " + Quoted(folder + "clip.avi"), ".mp4 (H.264) or .webm (VP9)"},
+      {"--video " + Quoted(folder + "clip.avi"), ".mp4 (H.264), .webm (VP9), .mkv (FFV1) or .mov (ProRes)"},
+      // Transparency only where the format holds it; options only where they mean something.
+      {"--video " + Quoted(folder + "clip.mp4") + " --alpha",
+       "which has no transparency; use .mov (ProRes 4444), .webm (VP9), .mkv (FFV1), .webp or a FOLDER"},
+      {"--video " + Quoted(folder + "clip.webm") + " --premultiplied", "--premultiplied needs --alpha"},
+      {"--video " + Quoted(folder + "clip.webm") + " --crf 20", "--crf needs a --video ending in .mp4"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --preset quick", "invalid --preset: 'quick'"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --crf 52", "invalid --crf: '52' (0 to 51)"},
+      {Quoted(folder + "frames") + " --motion-blur 4", "--motion-blur needs --video or --animation"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --motion-blur 17", "invalid --motion-blur: '17'"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --supersample 5", "invalid --supersample: '5'"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --samples 64",
+       "--samples 64: OpenGL draws off-screen with at most"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --frames 5", "invalid --frames: '5' (A-B or A-"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --frames 9-3", "invalid --frames: '9-3'"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --frames 0-3", "invalid --frames: '0-3'"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --frames 94-",
+       "--frames 94- starts past the clip's end: it has 93 frames"},
+      {Quoted(folder + "frames") + " --frames 309-400",
+       "--frames 309-400 starts past the animation's end: it has 308 ticks"},
+      {"--video " + Quoted(folder + "clip.mov") + " --size 161x90",
+       "a ProRes 422 HQ clip needs an even width: 160x90 or 162x90"},
+      {"--video " + Quoted(folder + "clip.mov") + " --size 3840x2160 --supersample 2",
+       "size 3840x2160 drawn 2 times over with 4 samples needs"},
       {"--animation " + Quoted(folder + "title.gif"), "is a .webp file"},
       {"--video " + Quoted(folder + "missing/clip.mp4"), "does not take new files"},
       {"--video /proc/titlefly-record-test.webm", "cannot write '/proc/titlefly-record-test.webm'"},
       {"--video " + Quoted(folder + "folder.mp4"), "it is a folder"},
       {"--animation " + Quoted(folder + "folder.webp"), "it is a folder"},
       {"--video " + Quoted(folder + "clip.mp4") + " --fps 0", "invalid --fps: '0'"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 30000/0", "invalid --fps: '30000/0'"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 241", "invalid --fps: '241' (N or N/D"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 1/61", "invalid --fps: '1/61'"},
+      {"--video " + Quoted(folder + "clip.mp4") + " --fps 29.97", "invalid --fps: '29.97'"},
       {"--video " + Quoted(folder + "clip.mp4") + " --size 0x0", "invalid width: '0'"},
       {"--video " + Quoted(folder + "clip.mp4") + " --size 100000x100000", "invalid width: '100000'"},
       {Quoted(folder + "frames") + " --every 0", "invalid --every: '0'"},
@@ -524,7 +365,8 @@ TEST(RecorderCommandLine, HelpListsEveryOptionWithItsDefault) {
   ASSERT_EQ(run.Status, 0);
   EXPECT_EQ(run.Errors, "");
   for (const char *option :
-       {"--video", "--animation", "--size", "--scale", "--fps", "--every", "--png-level", "--quiet"}) {
+       {"--video", "--animation", "--alpha", "--premultiplied", "--size", "--scale", "--fps", "--frames", "--samples",
+        "--supersample", "--motion-blur", "--crf", "--preset", "--every", "--png-level", "--stage-times", "--quiet"}) {
     SCOPED_TRACE(option);
     const auto at = run.Output.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << run.Output;

@@ -62,9 +62,9 @@ def main():
             (["/etc/passwd/frames"], "cannot write to folder '/etc/passwd/frames': Not a directory"),
             (["x", "--size", "0x5"], "invalid width: '0' (1 to 16384)"),
             ([big, "--size", "16384x16384"],
-             "size 16384x16384 needs 3840 MB of frame buffers, past the limit of 512 MB"),
-            ([big, "--size", "8000x5000"],
-             "size 8000x5000 needs 572 MB of frame buffers, past the limit of 512 MB"),
+             "size 16384x16384 with 4 samples needs 16384 MB of frame buffers, past the limit of 1536 MB"),
+            ([big, "--size", "8000x8000", "--samples", "1"],
+             "size 8000x8000 needs 1953 MB of frame buffers, past the limit of 1536 MB"),
         ]
         for arguments, message in refusals:
             run = subprocess.run([recorder, *arguments], capture_output=True, text=True, timeout=60)

@@ -337,6 +337,49 @@ TEST_F(Description, MalformedFramesNameTheLine) {
   }
 }
 
+// Whatever nesting the writer lets through, the reader takes back, and the other way round; a
+// collection's block counts as one level below its component's.
+TEST_F(Description, TheWriterAndTheReaderCountNestingAlike) {
+  struct Case {
+    int levels; // blocks from the root down, the root included
+    bool items; // the innermost component has a collection
+    bool fits;
+  };
+  const Case cases[] = {
+      {MaxDescriptionNesting, false, true},
+      {MaxDescriptionNesting + 1, false, false},
+      {MaxDescriptionNesting - 1, true, true},
+      {MaxDescriptionNesting, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + (c.items ? " levels ending in a collection" : " levels"));
+    TSample form(nullptr);
+    form.SetName("Form1");
+    TSample *inner = &form;
+    for (int level = 2; level <= c.levels; ++level) {
+      auto *next = form.CreateComponent<TSample>();
+      next->SetName("C" + std::to_string(level));
+      next->SetParentComponent(inner);
+      inner = next;
+    }
+    if (c.items)
+      static_cast<TSampleItem &>(inner->Items().Add()).SetWeight(1);
+    std::string text;
+    try {
+      text = WriteDescription(form);
+    } catch (const EFilerError &e) {
+      EXPECT_FALSE(c.fits) << "not written: " << e.Message();
+      continue;
+    }
+    EXPECT_TRUE(c.fits) << "written";
+    try {
+      EXPECT_EQ(WriteDescription(*CreateFromDescription(text)), text);
+    } catch (const EReadError &e) {
+      ADD_FAILURE() << "written but not read back: " << e.Message();
+    }
+  }
+}
+
 TEST_F(Description, FailedReadDestroysWhatItCreatedAndSetsNoReference) {
   TSample form(nullptr);
   form.SetName("Form1");

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -340,6 +341,35 @@ TEST_F(ViewerOnDisplay, WindowAttributesActThroughTheWindowManager) {
     m_Form->DestroyComponent(viewer);
   }
   XCloseDisplay(watcher);
+}
+
+// A desktop window's parent is the desktop: shown maximized, it covers the whole screen (no
+// window manager keeps a part of it here), whatever its own bounds.
+TEST_F(ViewerOnDisplay, AFullScreenDesktopViewerCoversTheScreen) {
+  std::vector<Fl_Window *> before;
+  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+    before.push_back(w);
+  auto *viewer = m_Form->CreateComponent<TGLStageViewer>();
+  viewer->SetBounds(20, 30, 123, 77);
+  viewer->DisplayOptions().SetWindowAttributes({TWindowAttribute::woDesktop});
+  viewer->DisplayOptions().SetFullScreen(true);
+  viewer->SetCamera(m_Camera);
+  viewer->Loaded();
+  XSync(fl_display, False);
+  m_App.ProcessMessages();
+  XSync(fl_display, False);
+
+  Window viewerWindow = 0;
+  for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (w->parent() == nullptr && std::find(before.begin(), before.end(), w) == before.end())
+      viewerWindow = fl_xid(w);
+  ASSERT_NE(viewerWindow, 0u) << "the viewer has a top-level window of its own";
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(fl_display, viewerWindow, &attributes);
+  const std::array<int, 4> screen = {0, 0, DisplayWidth(fl_display, fl_screen), DisplayHeight(fl_display, fl_screen)};
+  EXPECT_EQ((std::array<int, 4>{attributes.x, attributes.y, attributes.width, attributes.height}), screen);
+  EXPECT_EQ((std::array<int, 4>{viewer->Left(), viewer->Top(), viewer->Width(), viewer->Height()}), screen);
+  m_Form->DestroyComponent(viewer);
 }
 
 TEST_F(ViewerOnDisplay, DestroyingTheSceneClearsTheViewersCamera) {

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -100,6 +102,17 @@ std::string ZigZag(int count) {
                       "    end\n");
 }
 
+std::string Circle(int count) {
+  return HostileScene("    object Z: TPolygon\n" +
+                      Nodes(count,
+                            [count](int i) {
+                              const double angle = 2 * std::numbers::pi * i / count;
+                              return "          X = " + std::to_string(std::cos(angle)) +
+                                     "\n          Y = " + std::to_string(std::sin(angle)) + "\n";
+                            }) +
+                      "    end\n");
+}
+
 std::string LongLines(int count) {
   return HostileScene("    object L: TLines\n" +
                       Nodes(count, [](int i) { return "          X = " + std::to_string(i % 7) + "\n"; }) +
@@ -150,6 +163,12 @@ const Case Cases[] = {
     {"library entry naming a missing library", FromCorpus("hostile_library_names_missing_library.txt"), 2,
      "gallery: SCENE: Line 9: component Nowhere named by Material.MaterialLibrary does not exist\n"},
     {"chain of 50,000 proxies", [] { return ProxyChain(50000); }, 0, nullptr},
+    // A library's entries found by name, one another's second textures: read, cut and drawn in
+    // time that grows with the entries, not with their cube.
+    {"library chain of 10,000 second textures", [] { return HostileLibraryScene(10000, THostileLibrary::chain); }, 0,
+     ""},
+    {"library ring of 10,000 second textures", [] { return HostileLibraryScene(10000, THostileLibrary::ring); }, 0, ""},
+    {"library of 10,000 unnamed entries", [] { return HostileLibraryScene(10000, THostileLibrary::unnamed); }, 0, ""},
     // Counts past the geometry budget: drawn fitted to it, with one warning each.
     {"sphere of MaxInt slices", FromCorpus("hostile_sphere_maxint.txt"), 0,
      "gallery: warning: S: Slices x Stacks 2147483647 x 16 is past the geometry budget of 524288 vertices; drawn "
@@ -182,15 +201,19 @@ const Case Cases[] = {
      "gallery: warning: L: Division 2147483647 over 3 nodes is past the geometry budget of 524288 vertices; drawn "
      "with 262143\n"},
     {"spline polygon of MaxInt division", FromCorpus("hostile_polygon_spline_maxint.txt"), 0,
-     "gallery: warning: L: Division 2147483647 over 3 nodes is past the tessellation budget of 2048 points; drawn "
-     "with 1023\n"},
+     "gallery: warning: L: Division 2147483647 over 3 nodes is past the tessellation budget of 16384 points; drawn "
+     "with 8191\n"},
     {"text of 100,000 characters", [] { return LongText(100000); }, 0,
      "gallery: warning: T: a text of 100000 characters is past the geometry budget of 65536; the rest is not "
      "drawn\n"},
     // Structure: tessellation and the reader's limits.
     {"zig-zag polygon at the tessellation budget", [] { return ZigZag(2048); }, 0, ""},
     {"zig-zag polygon past the tessellation budget", [] { return ZigZag(4096); }, 0,
-     "gallery: warning: Z: not drawn: an outline of 4096 points is past the tessellation budget of 2048\n"},
+     "gallery: warning: Z: not drawn: an outline that crosses itself more than 2048 times is past the tessellation "
+     "budget\n"},
+    {"circle of 16,384 nodes", [] { return Circle(16384); }, 0, ""},
+    {"circle past the point budget", [] { return Circle(16385); }, 0,
+     "gallery: warning: Z: not drawn: an outline of 16385 points is past the tessellation budget of 16384\n"},
     {"zig-zag polygon of 200,000 nodes", [] { return ZigZag(200000); }, 2,
      "gallery: SCENE: Line 262159: more than 65536 collection items\n"},
     {"lines of a million nodes", [] { return LongLines(1000000); }, 2,

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,8 +191,6 @@ TEST_F(Tessellation, AGLUErrorIsRaisedAfterThePolygonIsFinished) {
   EXPECT_EQ(gl.Calls().back().rfind("gluDeleteTess", 0), 0u);
 }
 
-} // namespace
-
 // Outlines past the tessellation budget are refused before GLU sees them, whatever their
 // shape: too many points (given, or made by a spline) or too many crossings.
 TEST_F(Tessellation, AnOutlinePastTheBudgetIsRefusedBeforeGLUSeesIt) {
@@ -214,8 +214,8 @@ TEST_F(Tessellation, AnOutlinePastTheBudgetIsRefusedBeforeGLUSeesIt) {
   };
   const Case cases[] = {
       {"points", star(MaxTessellatedVertices + 1, 1), 1,
-       "an outline of 2049 points is past the tessellation budget of 2048"},
-      {"spline points", Heptagram(), 400, "an outline of 2401 points is past the tessellation budget of 2048"},
+       "an outline of 16385 points is past the tessellation budget of 16384"},
+      {"spline points", Heptagram(), 2731, "an outline of 16387 points is past the tessellation budget of 16384"},
       {"crossings", star(1001, 500), 1,
        "an outline that crosses itself more than 2048 times is past the tessellation budget"},
   };
@@ -233,3 +233,83 @@ TEST_F(Tessellation, AnOutlinePastTheBudgetIsRefusedBeforeGLUSeesIt) {
     EXPECT_TRUE(gl.Calls().empty()) << gl.Calls().front();
   }
 }
+
+// A plain outline of many points is filled: the budget stops outlines that cross themselves
+// often, not shapes that merely have many points.
+TEST_F(Tessellation, APlainOutlineOfManyPointsIsFilled) {
+  for (const int count : {2049, 16384}) {
+    SCOPED_TRACE(count);
+    SetUp();
+    std::vector<TVector3> circle;
+    for (int i = 0; i < count; ++i) {
+      const double angle = 2 * std::numbers::pi * i / count;
+      circle.push_back({static_cast<float>(0.5 * std::cos(angle)), static_cast<float>(0.5 * std::sin(angle)), 0});
+    }
+    TGLNodes nodes(nullptr);
+    Fill(nodes, circle);
+    nodes.RenderTessellated(false, nullptr, 1, false);
+    const std::vector<GLubyte> red = ReadRed();
+    int lit = 0;
+    for (const GLubyte value : red)
+      lit += value > 127;
+    // A disc of radius a quarter of the surface's width.
+    EXPECT_NEAR(lit, std::numbers::pi * kSize * kSize / 16, kSize * 2);
+    EXPECT_GT(red[(kSize / 2) * kSize + kSize / 2], 127);
+    EXPECT_EQ(red[0], 0);
+  }
+}
+
+// Every pair of edges checked the plain way, in doubles: exact for the small whole numbers
+// and general enough for the random ones below.
+std::int64_t CrossingsPairByPair(const std::vector<TVector3> &points) {
+  const auto side = [](const TVector3 &a, const TVector3 &b, const TVector3 &c) {
+    const double value = (static_cast<double>(b[0]) - a[0]) * (static_cast<double>(c[1]) - a[1]) -
+                         (static_cast<double>(b[1]) - a[1]) * (static_cast<double>(c[0]) - a[0]);
+    return (value > 0) - (value < 0);
+  };
+  const std::size_t n = points.size();
+  std::int64_t crossings = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const TVector3 &a = points[i], &b = points[(i + 1) % n], &c = points[j], &d = points[(j + 1) % n];
+      crossings += side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+    }
+  return crossings;
+}
+
+// The sweep finds what checking every pair finds, also where edges meet at their ends, lie on
+// one another, stand upright or pass through one point several at a time.
+TEST(OutlineCrossings, TheSweepCountsWhatCheckingEveryPairCounts) {
+  std::mt19937 random(7);
+  struct Case {
+    const char *name;
+    int points;
+    // Coordinates are whole numbers from 0 to grid; 0: any float in [-1, 1].
+    int grid;
+  };
+  const Case cases[] = {
+      {"random points", 60, 0},
+      {"random points, many", 400, 0},
+      {"a small grid", 40, 3},
+      {"a grid", 120, 8},
+  };
+  for (const Case &c : cases)
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      std::uniform_real_distribution<float> any(-1, 1);
+      std::uniform_int_distribution<int> whole(0, c.grid);
+      std::vector<TVector3> points;
+      points.reserve(c.points);
+      for (int i = 0; i < c.points; ++i)
+        points.push_back(c.grid ? TVector3{static_cast<float>(whole(random)), static_cast<float>(whole(random)), 0}
+                                : TVector3{any(random), any(random), 0});
+      EXPECT_EQ(CountOutlineCrossings(points, 1 << 30), CrossingsPairByPair(points));
+    }
+  // Diameters of a square, each joined to the next one's end: all cross at the centre.
+  std::vector<TVector3> diameters;
+  for (const auto &[x, y] : {std::pair{4, 0}, {0, 4}, {3, 0}, {1, 4}, {4, 4}, {0, 0}, {4, 2}, {0, 2}})
+    diameters.push_back({static_cast<float>(x), static_cast<float>(y), 0});
+  EXPECT_EQ(CountOutlineCrossings(diameters, 1 << 30), CrossingsPairByPair(diameters));
+}
+
+} // namespace

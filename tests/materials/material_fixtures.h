@@ -54,6 +54,7 @@ public:
     std::erase(Users, &material);
   }
   void NotifyUsers() override { m_Log.push_back(Name + ".NotifyUsers"); }
+  bool Blends() const override { return Material.Blends(); }
   TGLAbstractLibMaterial *LinkedLibMaterial() const override { return Material.LibMaterial(); }
   std::string LibMaterialName() const override { return Name; }
 

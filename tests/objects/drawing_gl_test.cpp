@@ -7,16 +7,20 @@
 #include "objects/polygon.h"
 #include "opengl/xopengl.h"
 #include "scene/camera.h"
+#include "scene/direct_opengl.h"
+#include "scene/light_source.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_context.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -155,7 +159,13 @@ TEST_F(Polygon, EachPartIsTheOutlineTessellatedWithTextureCoordinates) {
     RouteTexCoordsNowhere();
     ASSERT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(rec.Count("gluNewTess"), c.tessellations);
-    EXPECT_EQ(rec.Count("glNormal3fv"), 0u) << "no normal is sent";
+    // The nodes run counter-clockwise about +z: the top faces +z, the bottom -z.
+    std::vector<std::string> normals;
+    if (c.parts.Contains(ppTop))
+      normals.push_back("glNormal3fv([0, 0, 1])");
+    if (c.parts.Contains(ppBottom))
+      normals.push_back("glNormal3fv([-0, -0, -1])");
+    EXPECT_EQ(rec.CallsTo("glNormal3fv"), normals);
     EXPECT_EQ(Triangles(rec), c.triangles);
     const std::vector<std::string> texCoords = rec.CallsTo("glTexCoord2f");
     ASSERT_EQ(texCoords.size(), rec.Count("glVertex3fv"));
@@ -194,6 +204,34 @@ TEST(DrawingOnMesa, LinesWithSplinesNodeColoursAndMarkers) {
   s.ExpectLooksLike("lines");
 }
 
+// The markers' colour is compiled into the lines' list; once the list replays, the grey square
+// drawn next must send its own colours again rather than trust the cache.
+TEST(DrawingOnMesa, AnObjectAfterDodecahedronMarkersKeepsItsMaterialFrameAfterFrame) {
+  TDrawingScene s;
+  auto &light = s.Add<TGLLightSource>();
+  light.SetLightStyle(TLightStyle::lsOmni);
+  light.Position().SetPointXYZ(0, 0, 20);
+  auto &lines = s.Add<TLines>();
+  AddNodes(lines.Nodes(), {{-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}});
+  lines.NodeColor().SetColorVector({1, 0, 0, 1});
+  lines.SetNodesAspect(TLineNodesAspect::lnaDodecahedron);
+  lines.SetNodeSize(0.2f);
+  auto &grey = s.Add<TTestQuad>();
+  grey.Position().SetY(-0.4f);
+  for (int frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const auto rgb = s.Frame();
+    const std::uint8_t *marker = TDrawingScene::At(rgb, 32 - 19, 32 - 19);
+    EXPECT_GT(marker[0], 100) << "the marker is red";
+    EXPECT_LT(marker[1], 20);
+    const std::uint8_t *at = TDrawingScene::At(rgb, 32, 32 + 15);
+    const int square[3] = {at[0], at[1], at[2]};
+    EXPECT_GT(square[0], 150);
+    EXPECT_EQ(square[1], square[0]) << "the square stays grey";
+    EXPECT_EQ(square[2], square[0]);
+  }
+}
+
 TEST(DrawingOnMesa, APolygonWithAHoleShowsItsTopFaceOnly) {
   TDrawingScene s;
   auto &polygon = s.Add<TPolygon>();
@@ -215,4 +253,51 @@ TEST(DrawingOnMesa, APolygonWithAHoleShowsItsTopFaceOnly) {
   s.Camera.Position().SetPointXYZ(0, 0, -10);
   s.Camera.Direction().SetVectorXYZ(0, 0, 1);
   EXPECT_GT(TDrawingScene::At(s.Frame(), 32, 8)[0], 200) << "but from below";
+}
+
+// A polygon is lit by its own plane's normal, whatever normal the object drawn before it left:
+// its top face (counter-clockwise nodes, seen from the camera) towards the camera, its bottom
+// face the other way.
+TEST(DrawingOnMesa, APolygonIsLitByItsOwnNormalWhateverWasDrawnBeforeIt) {
+  struct View {
+    const char *name;
+    float eye, light; // z of the camera and of the light, on either side of the polygon
+    bool lit;
+  };
+  const View views[] = {
+      {"top face, light in front", 10, 20, true},
+      {"top face, light behind", 10, -20, false},
+      {"bottom face, light on its side", -10, -20, true},
+  };
+  const std::array<float, 3> leftNormals[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}};
+  for (const View &v : views) {
+    SCOPED_TRACE(v.name);
+    std::array<int, 3> first{};
+    for (const auto &left : leftNormals) {
+      SCOPED_TRACE(testing::PrintToString(left) + " left behind");
+      TDrawingScene s;
+      auto &light = s.Add<TGLLightSource>();
+      light.SetLightStyle(TLightStyle::lsOmni);
+      light.Position().SetPointXYZ(0, 0, v.light);
+      auto &before = s.Add<TDirectOpenGL>();
+      before.OnRender = [&left](TRenderContextInfo &) { GL.glNormal3f(left[0], left[1], left[2]); };
+      auto &polygon = s.Add<TPolygon>();
+      AddNodes(polygon.Nodes(), {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}});
+      for (TGLFaceProperties *face : {&polygon.Material().FrontProperties(), &polygon.Material().BackProperties()})
+        face->Diffuse().SetColorVector({0.2f, 0.7f, 0.9f, 1});
+      s.Camera.Position().SetPointXYZ(0, 0, v.eye);
+      s.Camera.Direction().SetVectorXYZ(0, 0, v.eye > 0 ? -1 : 1);
+      const std::uint8_t *at = TDrawingScene::At(s.Frame(), 32, 32);
+      const std::array<int, 3> pixel = {at[0], at[1], at[2]};
+      if (v.lit) {
+        EXPECT_GT(pixel[2], 200) << testing::PrintToString(pixel);
+        EXPECT_GT(pixel[1], 150) << testing::PrintToString(pixel);
+      } else {
+        EXPECT_LT(pixel[2], 40) << testing::PrintToString(pixel);
+      }
+      if (&left == &leftNormals[0])
+        first = pixel;
+      EXPECT_EQ(pixel, first) << "the same as after the first normal";
+    }
+  }
 }

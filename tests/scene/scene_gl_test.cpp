@@ -4,6 +4,8 @@
 
 #include "components/description.h"
 #include "geometry/vector_math.h"
+#include "materials/lib_material.h"
+#include "materials/material_library.h"
 #include "opengl/rendering_context.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
@@ -172,6 +174,42 @@ TEST(SceneOnMesa, AMaterialIgnoringFogFollowsFogEnableSwitchedAtRunTime) {
     } else {
       EXPECT_GT(other[1], 200) << "the plain object is fogged";
     }
+  }
+}
+
+// A red plane half see-through in front of a green one, listed first. Its blending comes from
+// the library entry it names, so it must be drawn after the green plane for the green to show
+// through; drawn first, its depth would hide the green.
+TEST(SceneOnMesa, AnObjectDrawingWithABlendedLibraryEntryIsDrawnAfterTheOpaqueOnes) {
+  enum class TWhen { linkedToBlendedEntry, entryTurnedBlendedAfterLinking };
+  for (const TWhen when : {TWhen::linkedToBlendedEntry, TWhen::entryTurnedBlendedAfterLinking}) {
+    SCOPED_TRACE(when == TWhen::linkedToBlendedEntry ? "linked to a blended entry" : "entry blended after linking");
+    TLitScene s;
+    s.Viewer.SetBackgroundColor(0x000000);
+    auto &green = s.Add<TTestQuad>();
+    green.Position().SetZ(-1);
+    green.Material().FrontProperties().Diffuse().SetColorVector({0, 1, 0, 1});
+    green.Material().FrontProperties().Ambient().SetColorVector({0, 0, 0, 1});
+    auto &library = *s.Root->CreateComponent<TGLMaterialLibrary>();
+    TGLLibMaterial &glass = library.Materials().Add();
+    glass.SetName("Glass");
+    glass.Material().FrontProperties().Diffuse().SetColorVector({1, 0, 0, 0.5f});
+    glass.Material().FrontProperties().Ambient().SetColorVector({0, 0, 0, 1});
+    if (when == TWhen::linkedToBlendedEntry)
+      glass.Material().SetBlendingMode(TBlendingMode::bmTransparency);
+    s.Quad.Material().SetMaterialLibrary(&library);
+    s.Quad.Material().SetLibMaterialName("Glass");
+    if (when == TWhen::entryTurnedBlendedAfterLinking)
+      glass.Material().SetBlendingMode(TBlendingMode::bmTransparency);
+    ASSERT_EQ(s.Quad.Material().BlendingMode(), TBlendingMode::bmOpaque) << "the object's own material";
+    EXPECT_TRUE(s.Quad.IsBlended());
+    const TPixel centre = TLitScene::At(s.Frame(), kSize / 2, kSize / 2);
+    EXPECT_NEAR(centre[0], 128, 8);
+    EXPECT_NEAR(centre[1], 127, 8) << "the green plane shows through";
+    EXPECT_LT(centre[2], 8);
+    // Unlinked, the object's own opaque material counts again.
+    s.Quad.Material().SetLibMaterialName("");
+    EXPECT_FALSE(s.Quad.IsBlended());
   }
 }
 

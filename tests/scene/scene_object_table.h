@@ -24,6 +24,10 @@ inline constexpr TSceneObjectRow kSceneObjectRows[] = {
     {"TGLProxyObject", "MasterObject = Master\nProxyOptions = [pooObjects]\n", true},
     {"TDirectOpenGL", "UseBuildList = True\n", false},
     {"TSpaceText", "Text = 'Ab'\nExtrusion = 0.25\nFont.Name = 'DejaVu Sans'\nFont.Style = [fsBold]\n", true},
+    {"TGLShapedText",
+     "Text = 'Фы ש 8'\nFontWeight = 700\nHeight = 0.8\nExtrusion = 0.25\nBevelDepth = 0.04\n"
+     "BevelSegments = 3\nAlignment = taEnd\nLineSpacing = 1.2\nLetterSpacing = 0.02\nWrapWidth = 5\n",
+     true},
     {"TCube", "Parts = [cpTop, cpFront, cpLeft]\nTurnAngle = 30\nPitchAngle = 20\n", true},
     {"TMesh", "Mode = mmTriangles\nVertexMode = vmVN\n", true},
     {"TLines",

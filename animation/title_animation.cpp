@@ -1,0 +1,202 @@
+#include "animation/title_animation.h"
+
+#include "components/component.h"
+#include "components/valuetext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using enum TLiteral::TKind;
+
+constexpr std::size_t NoHeldKey = std::numeric_limits<std::size_t>::max();
+
+class TKeyReader {
+public:
+  TKeyReader(TComponent &root, const std::string &file) : m_Root(root), m_File(file) {}
+
+  TVector4 Blended(TTrackKind kind, const TLiteral &value) const {
+    switch (kind) {
+    case TTrackKind::tkNumber:
+      if (value.Kind == lkNumber)
+        return {static_cast<float>(value.Numbers[0]), 0, 0, 0};
+      throw Wrong(value, "a number");
+    case TTrackKind::tkColor:
+      if (value.Kind == lkColor)
+        return value.Color;
+      if (value.Kind == lkTuple && value.Numbers.size() >= 3)
+        return Tuple(value, 1);
+      throw Wrong(value, "a colour: #RRGGBB, #RRGGBBAA or (red, green, blue[, alpha])");
+    default:
+      if (value.Kind == lkTuple && value.Numbers.size() == 3)
+        return Tuple(value, 0);
+      throw Wrong(value, kind == TTrackKind::tkDirection ? "a direction (x, y, z)" : "a vector (x, y, z)");
+    }
+  }
+
+  TPropertyValue Held(const TPropertyInfo &info, const TLiteral &value) const {
+    switch (info.Kind) {
+    case TPropertyKind::pkBoolean:
+      if (value.Kind == lkWord && (value.Text == "True" || value.Text == "False"))
+        return value.Text == "True";
+      throw Wrong(value, "True or False");
+    case TPropertyKind::pkString:
+      if (value.Kind == lkString)
+        return value.Text;
+      throw Wrong(value, "a string");
+    case TPropertyKind::pkEnumeration:
+      if (value.Kind == lkWord)
+        if (const auto ordinal = Ordinal(info, value.Text); ordinal >= 0)
+          return static_cast<int64_t>(ordinal);
+      throw Wrong(value, "one of: " + NameList(info));
+    case TPropertyKind::pkSet: {
+      if (value.Kind != lkSet)
+        throw Wrong(value, "a set of [" + NameList(info) + "]");
+      int64_t bits = 0;
+      for (const std::string &name : value.Names) {
+        const int ordinal = Ordinal(info, name);
+        if (ordinal < 0)
+          throw Wrong(value, "members among: " + NameList(info));
+        bits |= int64_t(1) << ordinal;
+      }
+      return bits;
+    }
+    case TPropertyKind::pkReference: {
+      if (value.Kind == lkWord && value.Text == "nil")
+        return static_cast<TComponent *>(nullptr);
+      TComponent *component = value.Kind != lkWord          ? nullptr
+                              : m_Root.Name() == value.Text ? &m_Root
+                                                            : m_Root.FindComponent(value.Text);
+      if (value.Kind == lkWord && !component)
+        throw ETitleError(m_File, value.At, "unknown object '" + value.Text + "'");
+      if (!component || !info.AcceptsReference(*component))
+        throw Wrong(value, "the name of a " + info.ReferenceClass + " or nil");
+      return component;
+    }
+    default: throw Wrong(value, "a value");
+    }
+  }
+
+  TPropertyBinding Position(const std::string &object, TTextPosition at) const {
+    if (TComponent *component = m_Root.Name() == object ? &m_Root : m_Root.FindComponent(object)) {
+      TPropertyPublisher publisher;
+      component->PublishProperties(publisher);
+      const TPropertyInfo *position = publisher.Find("Position");
+      if (!position || position->Kind != TPropertyKind::pkObject)
+        throw ETitleError(m_File, at, "'" + object + "' has no Position; expected a scene object");
+    }
+    return TPropertyBinding::Resolve(m_Root, object + ".Position", m_File, at);
+  }
+
+  TPropertyBinding Resolve(const std::string &path, TTextPosition at) const {
+    return TPropertyBinding::Resolve(m_Root, path, m_File, at);
+  }
+
+private:
+  static TVector4 Tuple(const TLiteral &value, float fourth) {
+    const auto &n = value.Numbers;
+    return {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
+            n.size() > 3 ? static_cast<float>(n[3]) : fourth};
+  }
+  static int Ordinal(const TPropertyInfo &info, const std::string &name) {
+    const auto found = std::find(info.Names.begin(), info.Names.end(), name);
+    return found == info.Names.end() ? -1 : static_cast<int>(found - info.Names.begin());
+  }
+  static std::string NameList(const TPropertyInfo &info) {
+    std::string names;
+    for (std::string_view name : info.Names)
+      names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+  }
+  ETitleError Wrong(const TLiteral &value, const std::string &expected) const {
+    return ETitleError(m_File, value.At, "a value of the wrong type; expected " + expected);
+  }
+
+  TComponent &m_Root;
+  const std::string &m_File;
+};
+
+const TTrack *PositionTrack(const std::vector<TTitleAnimation::TBoundTrack> &tracks, const TPropertyBinding &position) {
+  for (const auto &bound : tracks)
+    if (bound.Binding.Coordinates() == position.Coordinates())
+      return &bound.Track;
+  return nullptr;
+}
+
+} // namespace
+
+TTitleAnimation BindAnimation(TAnimationText section, TComponent &root, const std::string &file) {
+  const TKeyReader reader(root, file);
+  TTitleAnimation animation;
+  animation.m_Tracks.reserve(section.Tracks.size());
+  for (const TTrackText &text : section.Tracks) {
+    TPropertyBinding binding = reader.Resolve(text.Path, text.At);
+    TTrack track(binding.Kind());
+    for (const TKeyText &key : text.Keys) {
+      const bool added = binding.Kind() == TTrackKind::tkHeld
+                             ? track.AddHeldKey(key.Time, reader.Held(binding.Info(), key.Value))
+                             : track.AddKey(key.Time, key.Easing, reader.Blended(binding.Kind(), key.Value));
+      if (!added) // the parser has put the keys in order: only a direction can be refused here
+        throw ETitleError(file, key.Value.At, "a direction of zero length; expected (x, y, z) not all 0");
+    }
+    animation.m_Tracks.push_back({std::move(track), std::move(binding)});
+  }
+  animation.m_WrittenHeldKeys.assign(animation.m_Tracks.size(), NoHeldKey);
+  for (const TOrbitText &text : section.Orbits) {
+    TOrbitMotion orbit;
+    orbit.Object = reader.Position(text.Object, text.ObjectAt);
+    orbit.Target = reader.Position(text.Target, text.TargetAt);
+    orbit.ObjectAtStart = {PositionTrack(animation.m_Tracks, orbit.Object), orbit.Object.Read()};
+    orbit.TargetAtStart = {PositionTrack(animation.m_Tracks, orbit.Target), orbit.Target.Read()};
+    orbit.Axis = text.Axis;
+    orbit.DegreesPerSecond = text.DegreesPerSecond;
+    orbit.Start = text.Start;
+    orbit.End = text.End;
+    animation.m_Orbits.push_back(std::move(orbit));
+  }
+  for (const TMotionText &text : section.LookAts) {
+    TLookAtMotion look;
+    look.Object = reader.Position(text.Object, text.ObjectAt);
+    look.Target = reader.Position(text.Target, text.TargetAt);
+    look.Direction = reader.Resolve(text.Object + ".Direction", text.ObjectAt);
+    look.Up = reader.Resolve(text.Object + ".Up", text.ObjectAt);
+    look.Start = text.Start;
+    look.End = text.End;
+    animation.m_LookAts.push_back(std::move(look));
+  }
+  animation.m_Segments = std::move(section.Segments);
+  animation.m_Fields = std::move(section.Fields);
+  return animation;
+}
+
+void TTitleAnimation::Apply(float t) {
+  for (std::size_t i = 0; i < m_Tracks.size(); ++i) {
+    const TBoundTrack &bound = m_Tracks[i];
+    if (bound.Track.Kind() != TTrackKind::tkHeld) {
+      bound.Binding.Write(bound.Track.Evaluate(t));
+    } else if (const std::size_t key = bound.Track.HeldKeyAt(t); key != m_WrittenHeldKeys[i]) {
+      bound.Binding.WriteHeld(bound.Track.HeldValue(key));
+      m_WrittenHeldKeys[i] = key;
+    }
+  }
+  for (const TOrbitMotion &orbit : m_Orbits)
+    orbit.Apply(t);
+  for (const TLookAtMotion &look : m_LookAts)
+    look.Apply(t);
+}
+
+float TTitleAnimation::Duration() const {
+  float end = 0;
+  for (const TBoundTrack &bound : m_Tracks)
+    end = std::max(end, bound.Track.EndTime());
+  for (const TSegment &segment : m_Segments)
+    end = std::max(end, segment.End);
+  auto motionEnd = [&](float start, float stop) { end = std::max(end, std::isfinite(stop) ? stop : start); };
+  for (const TOrbitMotion &orbit : m_Orbits)
+    motionEnd(orbit.Start, orbit.End);
+  for (const TLookAtMotion &look : m_LookAts)
+    motionEnd(look.Start, look.End);
+  return end;
+}

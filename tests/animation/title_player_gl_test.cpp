@@ -1,0 +1,198 @@
+// The title player on Mesa: the same picture at every output size, the framing policies at
+// another aspect ratio, and a new title going on from the time reached.
+#include "animation/title_player.h"
+
+#include "objects/font_manager.h"
+#include "scene/camera.h"
+#include "scene/stage_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A white bar 8 units wide and 2 high, centred, facing a camera whose design view spans 10
+// units across at 1920x1080 (FocalLength 254 at 96 dpi: half the width at one unit away).
+std::string BarTitle(const char *framing, const char *extra = "") {
+  return std::string(R"(object Title: TTitleRoot
+  Camera = Camera1
+  Framing = )") +
+         framing +
+         R"(
+  object Stage: TGLStage
+    object Camera1: TGLCamera
+      FocalLength = 254
+      Position.Z = 10
+    end
+    object Bar: TCube
+      CubeSize = {0000004100000040CDCCCC3D}
+      Material.FrontProperties.Diffuse.Color = {0000000000000000000000000000803F}
+      Material.FrontProperties.Emission.Color = {0000803F0000803F0000803F0000803F}
+    end
+  end
+end
+animation
+  track Bar.Position.Y
+    key 0 0
+    key 2 2
+  end
+)" + extra +
+         "end\n";
+}
+
+struct TPicture {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Rgba; // bottom row first
+  int Grey(int x, int y) const { return Rgba[(static_cast<std::size_t>(y) * Width + x) * 4]; }
+};
+
+class TOffscreenPlayer {
+public:
+  TOffscreenPlayer(int width, int height) : m_Viewer(*m_Owner.CreateComponent<TGLStageViewer>()) {
+    m_Viewer.AttachOffscreen(width, height);
+    m_Player = std::make_unique<TTitlePlayer>(m_Viewer);
+  }
+  ~TOffscreenPlayer() { m_Player.reset(); }
+  TTitlePlayer &Player() { return *m_Player; }
+  TPicture Draw(double playing) {
+    m_Player->Play(playing);
+    m_Viewer.PaintFrame();
+    TPicture picture{m_Viewer.Width(), m_Viewer.Height(), {}};
+    m_Viewer.ReadOffscreenPixels(picture.Rgba);
+    return picture;
+  }
+
+private:
+  TComponent m_Owner{nullptr};
+  TGLStageViewer &m_Viewer;
+  std::unique_ptr<TTitlePlayer> m_Player;
+};
+
+TTitle ReadBar(const char *framing, const char *extra = "") {
+  RegisterTitleClasses();
+  return ReadTitle(BarTitle(framing, extra), "bar.title");
+}
+
+// Lit pixels' extent along the middle row and the middle column.
+struct TExtent {
+  int Across = 0, Up = 0;
+};
+TExtent LitExtent(const TPicture &p) {
+  TExtent e;
+  for (int x = 0; x < p.Width; ++x)
+    e.Across += p.Grey(x, p.Height / 2) > 128;
+  for (int y = 0; y < p.Height; ++y)
+    e.Up += p.Grey(p.Width / 2, y) > 128;
+  return e;
+}
+
+class TitlePlayerOnMesa : public testing::Test {
+protected:
+  void TearDown() override { DiscardFontManager(); }
+};
+
+TEST_F(TitlePlayerOnMesa, EverySizeShowsTheSamePicture) {
+  // 320x180 and 960x540 (three times as fine): the larger, averaged over 3x3 blocks, is the
+  // smaller, up to the edges' anti-aliasing.
+  for (const char *framing : {"tfFit", "tfFill"}) {
+    SCOPED_TRACE(framing);
+    TOffscreenPlayer small(320, 180), large(960, 540);
+    small.Player().Show(ReadBar(framing));
+    large.Player().Show(ReadBar(framing));
+    const TPicture a = small.Draw(1), b = large.Draw(1);
+    int different = 0;
+    for (int y = 0; y < a.Height; ++y)
+      for (int x = 0; x < a.Width; ++x) {
+        int sum = 0;
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 3; ++i)
+            sum += b.Grey(3 * x + i, 3 * y + j);
+        different += std::abs(sum / 9 - a.Grey(x, y)) > 100;
+      }
+    // The bar covers 256x36 pixels of the small picture; only its outline may differ.
+    EXPECT_LT(different, 2 * (256 + 36) / 4);
+    // 8 units of the 10 across, a little more for the bar's front face standing nearer.
+    EXPECT_NEAR(LitExtent(a).Across, 257, 2);
+    EXPECT_NEAR(LitExtent(b).Across, 3 * LitExtent(a).Across, 3);
+  }
+}
+
+TEST_F(TitlePlayerOnMesa, AnotherAspectFitsOrFillsAndFollowKeepsTheEngineFraming) {
+  // 400x400: fit shows the whole 10-unit design width (the bar spans 80 %), fill the whole
+  // 5.625-unit design height (the bar is wider than the picture); the bar is 2 units high.
+  struct TCase {
+    const char *Framing;
+    int Across, Up;
+  } cases[] = {{"tfFit", 321, 80}, {"tfFill", 400, 143}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Framing);
+    TOffscreenPlayer player(400, 400);
+    player.Player().Show(ReadBar(c.Framing));
+    const TExtent e = LitExtent(player.Draw(0));
+    EXPECT_NEAR(e.Across, c.Across, 2);
+    EXPECT_NEAR(e.Up, c.Up, 2);
+  }
+  // Follow: the engine's framing, whose view widens with the pixel size: at 400 pixels the
+  // view spans 400 / 1920 of the design's angle, so the bar overflows it.
+  TOffscreenPlayer follow(400, 400);
+  follow.Player().Show(ReadBar("tfFollow"));
+  EXPECT_EQ(LitExtent(follow.Draw(0)).Across, 400);
+}
+
+TEST_F(TitlePlayerOnMesa, ANewTitleGoesOnFromTheTimeReached) {
+  TOffscreenPlayer player(192, 108);
+  player.Player().Show(ReadBar("tfFit"));
+  EXPECT_EQ(player.Draw(1.5).Grey(96, 70), 255);
+  // The same bar, dark: the new objects are drawn, not the old ones.
+  TTitle next = ReadBar("tfFit", "  track Bar.Material.FrontProperties.Emission\n    key 0 #202020\n  end\n");
+  auto *bar = dynamic_cast<TGLBaseSceneObject *>(next.Root->FindComponent("Bar"));
+  ASSERT_NE(bar, nullptr);
+  player.Player().Show(std::move(next));
+  EXPECT_FLOAT_EQ(bar->Position().Y(), 1.5f);
+  EXPECT_DOUBLE_EQ(player.Player().PlayingTime(), 1.5);
+  EXPECT_LT(player.Draw(1.5).Grey(96, 70), 64);
+}
+
+// Every example title reads with its defaults and draws something in the middle of its time.
+TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
+  RegisterTitleClasses();
+  for (const auto &entry : std::filesystem::directory_iterator(TITLEFLY_EXAMPLE_TITLES)) {
+    SCOPED_TRACE(entry.path().string());
+    TOffscreenPlayer player(192, 108);
+    player.Player().Show(LoadTitle(entry.path().string()));
+    const TPicture picture = player.Draw(player.Player().Title().Animation.Duration() / 2);
+    int lit = 0;
+    for (std::size_t i = 0; i < picture.Rgba.size(); i += 4)
+      lit += picture.Rgba[i] + picture.Rgba[i + 1] + picture.Rgba[i + 2] > 96;
+    EXPECT_GT(lit, 100);
+  }
+}
+
+TEST(TitleFrustum, TheDesignSizeGetsTheCameraOwnProjection) {
+  RegisterTitleClasses();
+  TTitle title = ReadTitle(BarTitle("tfFit"), "bar.title");
+  auto &camera = *dynamic_cast<TGLCamera *>(title.Root->FindComponent("Camera1"));
+  for (const TTitleFraming framing : {TTitleFraming::tfFit, TTitleFraming::tfFill}) {
+    const TTitleFrustum f = TitleFrustum(camera, 1920, 1080, 1920, 1080, framing);
+    // ApplyProjection at 1920x1080, 96 dpi: the larger side spans -0.5..0.5 at the near plane.
+    EXPECT_DOUBLE_EQ(f.Right, 0.5);
+    EXPECT_DOUBLE_EQ(f.Top, 0.28125);
+    EXPECT_FLOAT_EQ(static_cast<float>(f.Near), 254 * 2 * 96 / (25.4f * 1920));
+    // Half the size: the same box.
+    const TTitleFrustum half = TitleFrustum(camera, 960, 540, 1920, 1080, framing);
+    EXPECT_DOUBLE_EQ(half.Right, f.Right);
+    EXPECT_DOUBLE_EQ(half.Top, f.Top);
+    EXPECT_DOUBLE_EQ(half.Near, f.Near);
+  }
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// Shaped Unicode text as a scene object on a real Mesa context: glyph meshes built once and
+// shared, bevelled glyphs that are closed solids without overlaps, and the text drawn.
+#include "tests/support/offscreen_context.h"
+#include "tests/support/scene_fixtures.h"
+
+#include "objects/glyph_bevel.h"
+#include "objects/shaped_glyph_cache.h"
+#include "objects/shaped_text.h"
+#include "scene/camera.h"
+#include "scene/light_source.h"
+#include "scene/stage_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+  return out;
+}
+
+class ShapedTextOnMesa : public OffscreenSuite<16> {
+protected:
+  void TearDown() override { DiscardShapedGlyphCache(); }
+
+  static void Draw(std::initializer_list<TGLShapedText *> texts) {
+    TRenderContextInfo rci;
+    for (TGLShapedText *text : texts) {
+      text->EnterTransform(rci);
+      text->LeaveTransform(rci);
+    }
+  }
+};
+
+TEST_F(ShapedTextOnMesa, EachGlyphIsBuiltOnceForEveryTextAndFrame) {
+  // 300 distinct ideographs, each twice in each text.
+  std::string ideographs;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 300; ++c)
+    ideographs += Utf8(c);
+  TSceneFixture f;
+  auto &a = f.Add<TGLShapedText>();
+  auto &b = f.Add<TGLShapedText>();
+  a.SetText(ideographs + ideographs);
+  b.SetText(ideographs);
+  a.SetExtrusion(0.1f);
+  b.SetExtrusion(0.1f);
+  Draw({&a, &b});
+  Draw({&a, &b});
+  TShapedGlyphCache &cache = SharedShapedGlyphCache();
+  EXPECT_EQ(a.Layout().Glyphs.size(), 600u);
+  EXPECT_EQ(cache.BuildCount(), 300);
+  EXPECT_EQ(cache.Count(), 300);
+
+  // Another size is another mesh; a text change keeps the glyphs both texts still use.
+  b.SetHeight(2);
+  Draw({&a, &b});
+  EXPECT_EQ(cache.Count(), 600);
+  a.SetText(ideographs + "!");
+  Draw({&a, &b});
+  EXPECT_EQ(cache.BuildCount(), 601);
+  f.Root->DestroyComponent(&a);
+  EXPECT_EQ(cache.Count(), 300);
+  b.ReleaseHandles(false);
+  b.ReleaseHandles(false);
+  EXPECT_EQ(cache.Count(), 0);
+}
+
+// Every directed edge of the triangles has its reverse exactly once: the surface is closed and
+// consistently turned, with no crack and no T-junction.
+::testing::AssertionResult IsClosed(const TGlyphSolid &solid) {
+  using TPoint = std::tuple<float, float, float>;
+  std::vector<TPoint> triangles;
+  auto point = [](const TVector3 &v) { return TPoint{v[0], v[1], v[2]}; };
+  for (const TGlyphBevelVertex &v : solid.Bevel)
+    triangles.push_back(point(v.Position));
+  for (std::size_t i = 0; i + 3 < solid.Walls.size() + 1; i += 4) {
+    const TPoint q[4] = {point(solid.Walls[i].Position), point(solid.Walls[i + 1].Position),
+                         point(solid.Walls[i + 2].Position), point(solid.Walls[i + 3].Position)};
+    triangles.insert(triangles.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+  }
+  std::map<std::pair<TPoint, TPoint>, int> edges;
+  for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+    for (int k = 0; k < 3; ++k)
+      ++edges[{triangles[i + k], triangles[i + (k + 1) % 3]}];
+  for (const auto &[edge, count] : edges) {
+    auto reverse = edges.find({edge.second, edge.first});
+    if (count != 1 || reverse == edges.end() || reverse->second != 1) {
+      const auto &[x, y, z] = edge.first;
+      return ::testing::AssertionFailure() << "edge from (" << x << ", " << y << ", " << z << ") used " << count
+                                           << " times, its reverse " << (reverse == edges.end() ? 0 : reverse->second);
+    }
+  }
+  return ::testing::AssertionSuccess() << triangles.size() / 3 << " triangles";
+}
+
+// The area the front half covers, seen from +z: each point of the glyph once, nothing twice.
+double FrontArea(const TGlyphSolid &solid) {
+  double area = 0;
+  for (std::size_t i = 0; i + 2 < solid.Bevel.size(); i += 3) {
+    if (solid.Bevel[i].Position[2] < -solid.Extrusion / 2 || solid.Bevel[i + 1].Position[2] < -solid.Extrusion / 2 ||
+        solid.Bevel[i + 2].Position[2] < -solid.Extrusion / 2)
+      continue;
+    const TVector3 &a = solid.Bevel[i].Position, &b = solid.Bevel[i + 1].Position, &c = solid.Bevel[i + 2].Position;
+    area += ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) / 2;
+  }
+  return area;
+}
+
+double FaceArea(const TGlyphSolid &solid) {
+  double area = 0;
+  for (std::size_t i = 0; i + 2 < solid.Face.size(); i += 3) {
+    const TVector2 &a = solid.Face[i], &b = solid.Face[i + 1], &c = solid.Face[i + 2];
+    area += ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) / 2;
+  }
+  return area;
+}
+
+TEST_F(ShapedTextOnMesa, BevelledGlyphsAreClosedWithoutOverlapsAtAnySize) {
+  struct TCase {
+    const char *Family;
+    const char *Text;
+  };
+  // Counters ('8', 'Ф', 'ש' in Hebrew, 'B'), thin strokes ('i', '/' in a light face), an
+  // ideograph with many strokes.
+  const TCase glyphs[] = {{"DejaVu Sans", "8"},          {"DejaVu Sans", "Ф"},     {"DejaVu Sans", "ש"},
+                          {"DejaVu Serif", "B"},         {"DejaVu Sans", "i"},     {"DejaVu Sans Light", "/"},
+                          {"Droid Sans Fallback", "鬱"}, {"Noto Sans Arabic", "ج"}};
+  struct TBevel {
+    float Scale, Depth;
+    int Segments;
+  };
+  // A chamfer, a round, and a bevel deeper than the thin strokes are wide.
+  const TBevel bevels[] = {{1, 0.02f, 1}, {1, 0.03f, 4}, {0.05f, 0.01f, 3}};
+  TTextShaper &shaper = SharedTextShaper();
+  TGlyphTessellator tessellator;
+  for (const TCase &c : glyphs) {
+    TTextLayoutOptions options;
+    options.Face.Family = c.Family;
+    const TTextLayout layout = shaper.Layout(c.Text, options);
+    ASSERT_EQ(layout.Glyphs.size(), 1u) << c.Text;
+    for (const TBevel &bevel : bevels) {
+      SCOPED_TRACE(std::string(c.Family) + " " + c.Text + " depth " + std::to_string(bevel.Depth) + " segments " +
+                   std::to_string(bevel.Segments) + " scale " + std::to_string(bevel.Scale));
+      TShapedGlyphKey key{layout.Glyphs[0].Face, layout.Glyphs[0].Glyph,    bevel.Scale,   1.0f / 512,
+                          0.2f * bevel.Scale,    bevel.Depth * bevel.Scale, bevel.Segments};
+      const std::optional<TGlyphSolid> solid = BuildShapedGlyphSolid(shaper, tessellator, key);
+      ASSERT_TRUE(solid);
+      ASSERT_FALSE(solid->Bevel.empty());
+      EXPECT_TRUE(IsClosed(*solid));
+      key.BevelDepth = 0;
+      const std::optional<TGlyphSolid> flat = BuildShapedGlyphSolid(shaper, tessellator, key);
+      ASSERT_TRUE(flat);
+      EXPECT_NEAR(FrontArea(*solid), FaceArea(*flat), 2e-3 * FaceArea(*flat));
+      // The bevel lights like the face it turns from: every front normal leans towards +z.
+      for (const TGlyphBevelVertex &v : solid->Bevel) {
+        if (v.Position[2] > -solid->Extrusion / 2) {
+          ASSERT_GE(v.Normal[2], 0.0f);
+        }
+      }
+    }
+  }
+}
+
+TEST(ShapedTextScene, SeveralScriptsDrawLitAndBevelled) {
+  TSceneFixture f;
+  auto &viewer = *f.Root->CreateComponent<TGLStageViewer>();
+  auto &camera = f.Add<TGLCamera>(&f.Scene.CamerasRoot());
+  viewer.SetCamera(&camera);
+  viewer.SetBackgroundColor(clBlack);
+  viewer.AttachOffscreen(128, 128);
+  camera.Position().SetPointXYZ(0, -0.5f, 9);
+  f.Add<TGLLightSource>().Position().SetPointXYZ(2, 2, 10);
+  auto &text = f.Add<TGLShapedText>();
+  text.SetText("Aa Жж\nשלום 12\n漢字");
+  text.SetHeight(0.6f);
+  text.SetExtrusion(0.2f);
+  text.SetBevelDepth(0.04f);
+  text.SetBevelSegments(3);
+  text.Material().FrontProperties().Diffuse().SetColorVector({0.9f, 0.8f, 0.2f, 1});
+  viewer.PaintFrame();
+  std::vector<std::uint8_t> rgba;
+  viewer.ReadOffscreenPixels(rgba);
+  int lit = 0;
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    lit += rgba[i] > 100 && rgba[i + 1] > 80 && rgba[i + 2] < 90;
+  EXPECT_GT(lit, 600);
+  EXPECT_LT(lit, 128 * 128 / 2);
+  EXPECT_EQ(text.Layout().LineCount, 3u);
+  EXPECT_TRUE(text.Layout().Warnings.empty());
+  f.Root.reset();
+  EXPECT_EQ(SharedShapedGlyphCache().Count(), 0);
+  DiscardShapedGlyphCache();
+}
+
+} // namespace
