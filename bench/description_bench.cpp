@@ -3,7 +3,7 @@
 // flat from 1 000 to 100 000 components: names are looked up through an index, so nothing in
 // reading, resolving references, writing or destroying grows with the number of components.
 #include "components/description.h"
-#include "tests/components/sample_classes.h"
+#include "tests/support/sample_classes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "geometry/nodes.h"
 #include "objects/geometry_budget.h"
 #include "scene/stage_viewer.h"
-#include "tests/examples/hostile_scene_text.h"
+#include "tests/support/hostile_scene_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,9 @@
 #
 #   tools/package_check.sh BUILD_DIR
 #
-# 1. `cmake --install` into a temporary prefix; examples/consumer is built against it through
-#    find_package and through pkg-config, and both programs draw their picture.
+# 1. `cmake --install` into a temporary prefix; every installed header compiles with only that
+#    prefix to include from; examples/consumer is built against it through find_package and
+#    through pkg-config, and both programs draw their picture.
 # 2. cpack builds the Debian packages; lintian and appstreamcli validate them.
 # 3. apt-get installs titlefly_*.deb; the installed titlefly, started under Xvfb from a folder
 #    without files/, finds its installed floor picture (no error box) and plays to its end with
@@ -43,6 +44,13 @@ prefix=$work/prefix
 cmake --build "$build" -j "$(nproc)"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 consumer=$root/examples/consumer
+
+echo "== every installed header, all in one file, against the installed tree alone"
+# A header that includes one the install leaves out (a private one) fails here.
+include_dir=$(dirname "$(find "$prefix" -path '*/titlefly/scene/stage.h')")/..
+(cd "$include_dir" && find . -name '*.h' | sed 's|^\./||' | sort | sed 's|.*|#include "&"|') >"$work/headers.cpp"
+c++ -std=c++20 -fsyntax-only -I"$include_dir" "$work/headers.cpp"
+echo "$(wc -l <"$work/headers.cpp") headers"
 
 echo "== consumer through find_package"
 cmake -S "$consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -4,10 +4,10 @@
 #include "title_fixture.h"
 
 #include "pictures/bitmap.h"
+#include "tests/support/image_compare.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 225;
+// A mean channel difference below 2, and fewer than 1 pixel in 100 with a channel off by more
+// than 48.
+constexpr TImageThresholds kLimits{.Mean = 1.99, .Outlier = 48, .Outliers = kWidth * kHeight / 100 - 1};
 
 // Plays the title from its folder (where files/1.bmp is) to the given tick and compares.
 void ExpectLikeReference(int ticks, const std::string &name) {
@@ -27,35 +30,7 @@ void ExpectLikeReference(int ticks, const std::string &name) {
     title.Step();
   TBitmap actual;
   title.Form->GLStageViewer1->ReadOffscreenPicture(actual);
-
-  const std::string reference = std::string(TITLEFLY_SOURCE_DIR) + "/tests/app/references/" + name + ".png";
-  TBitmap expected;
-  try {
-    expected.LoadFromFile(reference);
-  } catch (const std::exception &) {
-    actual.SaveToFile(name + ".png");
-    FAIL() << "no reference " << reference << "; this run's picture is " << name << ".png in the test folder";
-  }
-  ASSERT_EQ(expected.Width(), kWidth);
-  ASSERT_EQ(expected.Height(), kHeight);
-  double total = 0;
-  int far = 0;
-  for (int row = 0; row < kHeight; ++row)
-    for (int x = 0; x < kWidth; ++x) {
-      int worst = 0;
-      for (int c = 0; c < 3; ++c) {
-        const int d = std::abs(actual.ScanLine(row)[3 * x + c] - expected.ScanLine(row)[3 * x + c]);
-        total += d;
-        worst = std::max(worst, d);
-      }
-      far += worst > 48;
-    }
-  const double mean = total / (3.0 * kWidth * kHeight);
-  const double farShare = static_cast<double>(far) / (kWidth * kHeight);
-  EXPECT_LT(mean, 2.0);
-  EXPECT_LT(farShare, 0.01);
-  if (::testing::Test::HasFailure())
-    actual.SaveToFile(name + ".png");
+  EXPECT_TRUE(MatchesReference(ImageFromBitmap(actual), "app", name, kLimits));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "sample_classes.h"
+#include "tests/support/sample_classes.h"
 
 #include "components/description.h"
 #include "components/valuetext.h"

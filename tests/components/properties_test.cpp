@@ -1,4 +1,4 @@
-#include "sample_classes.h"
+#include "tests/support/sample_classes.h"
 
 #include "platform/exception.h"
 

@@ -3,7 +3,7 @@
 // budgets give) or with the exact refusal, never a crash, a hang or runaway memory. The small
 // cases are files of the description fuzz corpus; the large ones are written here.
 #include "pictures/bitmap.h"
-#include "tests/examples/hostile_scene_text.h"
+#include "tests/support/hostile_scene_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "geometry/coordinates.h"
 #include "geometry/update_able.h"
 #include "platform/exception.h"
-#include "tests/geometry/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "xcollection_samples.h"
+#include "tests/support/xcollection_samples.h"
 
 #include "geometry/xcollection.h"
 

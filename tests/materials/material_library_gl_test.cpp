@@ -5,6 +5,7 @@
 #include "materials/material_library.h"
 #include "pictures/bitmap.h"
 #include "scene/render_context_info.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/offscreen_context.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +39,9 @@ std::unique_ptr<TBitmap> Checker() {
   return bitmap;
 }
 
-// The frame as a picture next to the test, for a look at what went wrong.
-void SaveFrame(const std::vector<std::uint8_t> &rgba, const std::string &fileName) {
-  TBitmap frame;
-  frame.SetSize(kSize, kSize);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      std::uint8_t *pixel = frame.ScanLine(kSize - 1 - y) + x * 3;
-      const std::uint8_t *source = &rgba[(y * kSize + x) * 4];
-      pixel[0] = source[2];
-      pixel[1] = source[1];
-      pixel[2] = source[0];
-    }
-  frame.SaveToFile(fileName);
+// The frame kept in the build folder, for a look at what went wrong.
+void SaveFrame(const std::vector<std::uint8_t> &rgba, const std::string &name) {
+  KeepPicture(ImageFromGLPixels(rgba, kSize, kSize), "materials", name);
 }
 
 struct LinkedMaterialOnMesa : OffscreenSuite<kSize> {
@@ -125,7 +116,7 @@ TEST_F(LinkedMaterialOnMesa, TheEntrysOffsetAndScaleMoveTheTexture) {
       }
     EXPECT_LE(worst, 2);
     if (worst > 2)
-      SaveFrame(pixels, std::string("linked_material_") + std::to_string(&c - cases) + ".png");
+      SaveFrame(pixels, "linked_material_" + std::to_string(&c - cases));
   }
   material.ReleaseHandles(false);
   EXPECT_EQ(texture.TextureId(), 0u);

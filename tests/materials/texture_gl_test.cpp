@@ -8,12 +8,12 @@
 #include "opengl/opengl12.h"
 #include "pictures/bitmap.h"
 #include "tests/materials/texture_fixtures.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/offscreen_context.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,26 +67,15 @@ TEST_F(TextureGLTest, FloorPictureCoversTheViewWithItsOwnPixels) {
     const std::vector<std::uint8_t> view = m_Context.ReadPixels();
     ASSERT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    int mismatches = 0;
-    TBitmap actual;
-    actual.SetSize(ViewSize, ViewSize);
-    for (int y = 0; y < ViewSize; ++y) {
-      // View row 0 is the bottom; the picture's scan line 0 is its top.
-      const std::uint8_t *line = floor.ScanLine(255 - (4 * y + 2));
-      for (int x = 0; x < ViewSize; ++x) {
-        const GLubyte *got = &view[(y * ViewSize + x) * 4];
-        const std::uint8_t *want = line + (4 * x + 2) * 3; // B, G, R
-        std::uint8_t *out = actual.ScanLine(ViewSize - 1 - y) + x * 3;
-        out[0] = got[2], out[1] = got[1], out[2] = got[0];
-        for (int c = 0; c < 3; ++c)
-          if (std::abs(int(got[c]) - int(want[2 - c])) > 1 && mismatches++ < 5)
-            ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": " << int(got[c]) << " instead of "
-                          << int(want[2 - c]);
-      }
-    }
-    if (mismatches > 0)
-      actual.SaveToFile("texture_gl_test_actual_" + EnumName(mode) + ".bmp");
-    EXPECT_EQ(mismatches, 0);
+    // View row y from the bottom shows picture row 255 - (4 y + 2): top-first row Y shows
+    // picture row 4 Y + 1. Every channel within 1 of the texel's.
+    TImage expected{ViewSize, ViewSize, {}};
+    for (int y = 0; y < ViewSize; ++y)
+      for (int x = 0; x < ViewSize; ++x)
+        for (int c = 2; c >= 0; --c)
+          expected.Rgb.push_back(floor.ScanLine(4 * y + 1)[(4 * x + 2) * 3 + c]); // B, G, R
+    EXPECT_TRUE(MatchesImage(ImageFromGLPixels(view, ViewSize, ViewSize), expected, "materials",
+                             "floor_" + EnumName(mode), {.Maximum = 1, .Outlier = 1}));
   }
 }
 

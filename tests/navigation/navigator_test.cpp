@@ -7,7 +7,7 @@
 #include "objects/mesh.h"
 #include "objects/solid_classes.h"
 #include "scene/camera.h"
-#include "tests/scene/scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 

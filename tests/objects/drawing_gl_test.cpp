@@ -1,31 +1,27 @@
 // Lines and polygons on Mesa: their geometry through the recording table in front of a real
 // tessellator, and whole off-screen frames compared with small reference pictures.
 //
-// A frame that differs from its reference is written to the build folder under the
-// reference's name. TITLEFLY_UPDATE_REFERENCES=1 writes the frames over the references.
+// The references are in references/ (see tests/support/image_compare.h).
 #include "objects/drawing_classes.h"
 #include "objects/lines.h"
 #include "objects/polygon.h"
 #include "opengl/xopengl.h"
-#include "pictures/picture_codec.h"
 #include "scene/camera.h"
 #include "scene/direct_opengl.h"
 #include "scene/light_source.h"
 #include "scene/scene_classes.h"
 #include "scene/stage.h"
 #include "scene/stage_viewer.h"
-#include "tests/scene/scene_fixtures.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/offscreen_context.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +69,8 @@ struct TDrawingScene {
   }
   ~TDrawingScene() {
     if (::testing::Test::HasFailure() && !Last.empty())
-      Save(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".png"));
+      KeepPicture(TImage{kSize, kSize, Last}, "objects",
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
   template <class T> T &Add() {
@@ -99,34 +96,11 @@ struct TDrawingScene {
     return &rgb[(static_cast<std::size_t>(y) * kSize + x) * 3];
   }
 
-  void Save(const std::string &path) const {
-    const std::vector<std::uint8_t> png = EncodePicture(Last.data(), kSize, kSize, 3, TGraphicFormat::gfPng, path);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(png.data()), std::ssize(png));
-  }
-
-  // Pixels whose channels differ by more than 48 from the reference are counted; up to 1 in
-  // 200 may (edges of lines and polygons are where rasterisers round differently).
-  void ExpectLooksLike(const std::string &reference) {
-    const std::string path = std::string(TITLEFLY_SOURCE_DIR) + "/tests/objects/references/" + reference;
-    if (const char *update = std::getenv("TITLEFLY_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-      Save(path);
-      return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "no reference " << path;
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    const TDecodedPicture expected = DecodePicture(file.data(), file.size(), TGraphicFormat::gfPng, path);
-    ASSERT_EQ(expected.Width, kSize);
-    ASSERT_EQ(expected.Height, kSize);
-    ASSERT_EQ(expected.Channels, 3);
-    int differing = 0;
-    for (std::size_t i = 0; i < Last.size(); i += 3)
-      for (std::size_t c = 0; c < 3; ++c)
-        if (std::abs(int(Last[i + c]) - int(expected.Pixels[i + c])) > 48) {
-          ++differing;
-          break;
-        }
-    EXPECT_LE(differing, kSize * kSize / 200) << "the frame differs from " << reference;
+  // Pixels whose channels differ by more than 48 from the reference are outliers; up to 1 in
+  // 200 may be (edges of lines and polygons are where rasterisers round differently).
+  void ExpectLooksLike(const std::string &reference) const {
+    EXPECT_TRUE(MatchesReference(TImage{kSize, kSize, Last}, "objects", reference,
+                                 {.Outlier = 48, .Outliers = kSize * kSize / 200}));
   }
 
   std::unique_ptr<TComponent> Root = std::make_unique<TComponent>(nullptr);
@@ -227,7 +201,7 @@ TEST(DrawingOnMesa, LinesWithSplinesNodeColoursAndMarkers) {
     (TDrawingScene::At(frame, x, row)[0] > 128 || TDrawingScene::At(frame, x, row - 1)[0] > 128 ? lit : dark) += 1;
   EXPECT_GT(lit, 10);
   EXPECT_GT(dark, 10);
-  s.ExpectLooksLike("lines.png");
+  s.ExpectLooksLike("lines");
 }
 
 // The markers' colour is compiled into the lines' list; once the list replays, the grey square
@@ -269,7 +243,7 @@ TEST(DrawingOnMesa, APolygonWithAHoleShowsItsTopFaceOnly) {
   EXPECT_EQ(TDrawingScene::At(frame, 32, 32)[0], 0) << "the hole";
   EXPECT_GT(TDrawingScene::At(frame, 32, 8)[0], 200) << "the ring";
   EXPECT_EQ(TDrawingScene::At(frame, 2, 2)[0], 0) << "outside";
-  s.ExpectLooksLike("polygon_with_hole.png");
+  s.ExpectLooksLike("polygon_with_hole");
 
   // With face culling on (the viewer's default) the bottom face alone is not seen from the
   // top side.

@@ -1,7 +1,7 @@
 // Glyph display lists on Mesa: the GLU fill of outlines, the closed solids, and the pictures
 // that the lists draw into a small off-screen surface.
 #include "objects/glyph_lists.h"
-#include "pictures/bitmap.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/offscreen_context.h"
 
 #include <gtest/gtest.h>
@@ -182,15 +182,9 @@ protected:
     return count;
   }
 
-  // Written next to the test binary when a picture check fails, for a look.
+  // Kept in the build folder when a picture check fails, for a look.
   static void Keep(const std::vector<std::uint8_t> &rgba, const std::string &name) {
-    TBitmap picture;
-    picture.SetSize(kSize, kSize);
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x)
-        for (int c = 0; c < 3; ++c)
-          picture.ScanLine(kSize - 1 - y)[x * 3 + c] = rgba[(y * kSize + x) * 4 + 2 - c];
-    picture.SaveToFile(name + ".png");
+    KeepPicture(ImageFromGLPixels(rgba, kSize, kSize), "objects", name);
   }
 
   static inline std::unique_ptr<TOutlineFont> font;

@@ -1,7 +1,5 @@
 // The ready-made objects drawn by a whole viewer frame on Mesa, one picture per family, each
-// compared with a reference picture kept beside this test. A picture that differs is written
-// to the test's working folder (the build folder) as <family>.actual.png, to be looked at and,
-// when the change is right, copied over the reference.
+// compared with its reference in references/ (see tests/support/image_compare.h).
 #include "objects/arrow_line.h"
 #include "objects/cylinders.h"
 #include "objects/disk.h"
@@ -14,31 +12,24 @@
 #include "objects/sprite.h"
 #include "objects/teapot.h"
 #include "objects/torus.h"
-#include "pictures/picture_codec.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"
-#include "tests/scene/scene_fixtures.h"
+#include "tests/support/image_compare.h"
+#include "tests/support/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kSize = 64;
-// A pixel differs when one of its channels is further off than this; a picture may have a
-// few such pixels along its edges, where rasterisers are free to differ.
-constexpr int kChannelTolerance = 40;
-constexpr int kDifferingPixels = 48;
-
-const std::string kReferenceDir = TITLEFLY_OBJECT_REFERENCES;
+// A pixel differs when one of its channels is further off than 40; a picture may have a few
+// such pixels along its edges, where rasterisers are free to differ.
+constexpr TImageThresholds kLimits{.Outlier = 40, .Outliers = 48};
 
 // Four cells of a 2 x 2 grid, each about one unit across, seen from 14 units away; one white
 // light above and to the right of the camera; a dark blue background.
@@ -88,36 +79,8 @@ constexpr TVector4 kGreen{0.2f, 0.9f, 0.2f, 1};
 constexpr TVector4 kYellow{0.9f, 0.9f, 0.2f, 1};
 constexpr TVector4 kCyan{0.2f, 0.8f, 0.9f, 1};
 
-std::vector<std::uint8_t> ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Compares the frame with the family's reference; on a difference (or without a reference)
-// the frame is written next to the test binary.
 void ExpectLikeReference(const std::vector<std::uint8_t> &rgb, const std::string &family) {
-  const std::string name = family + ".png";
-  const std::vector<std::uint8_t> file = ReadFile(kReferenceDir + name);
-  int differing = kSize * kSize;
-  if (!file.empty()) {
-    const TDecodedPicture reference = DecodePicture(file.data(), file.size(), TGraphicFormat::gfPng, name);
-    if (reference.Width == kSize && reference.Height == kSize && reference.Channels == 3) {
-      differing = 0;
-      for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        int worst = 0;
-        for (std::size_t c = 0; c < 3; ++c)
-          worst = std::max(worst, std::abs(int(rgb[i + c]) - int(reference.Pixels[i + c])));
-        differing += worst > kChannelTolerance;
-      }
-    }
-  }
-  EXPECT_LE(differing, kDifferingPixels) << family << ": " << differing << " pixels differ from " << kReferenceDir
-                                         << name << "; the frame is in " << family << ".actual.png";
-  if (differing > kDifferingPixels) {
-    const std::vector<std::uint8_t> png = EncodePicture(rgb.data(), kSize, kSize, 3, TGraphicFormat::gfPng, name);
-    std::ofstream(family + ".actual.png", std::ios::binary)
-        .write(reinterpret_cast<const char *>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
+  EXPECT_TRUE(MatchesReference(TImage{kSize, kSize, rgb}, "objects", family, kLimits));
 }
 
 } // namespace

@@ -17,8 +17,8 @@
 #include "objects/torus.h"
 #include "opengl/xopengl.h"
 #include "platform/exception.h"
-#include "tests/scene/scene_fixtures.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Shaped Unicode text as a scene object on a real Mesa context: glyph meshes built once and
 // shared, bevelled glyphs that are closed solids without overlaps, and the text drawn.
-#include "../scene/scene_fixtures.h"
-#include "../support/offscreen_context.h"
+#include "tests/support/offscreen_context.h"
+#include "tests/support/scene_fixtures.h"
 
 #include "objects/glyph_bevel.h"
 #include "objects/shaped_glyph_cache.h"

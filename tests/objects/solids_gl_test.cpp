@@ -10,7 +10,7 @@
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"
-#include "tests/scene/scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Texts sharing glyph lists through the font manager, on a real Mesa context with a glyph
 // service that only counts what it is asked for; and the real title glyphs drawn.
-#include "../scene/scene_fixtures.h"
-#include "../support/offscreen_context.h"
+#include "tests/support/offscreen_context.h"
+#include "tests/support/scene_fixtures.h"
 
 #include "objects/font_manager.h"
 #include "objects/space_text.h"

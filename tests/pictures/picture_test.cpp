@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include "components/description.h"
-#include "picture_samples.h"
 #include "pictures/bitmap.h"
 #include "pictures/picture.h"
 #include "platform/file_path.h"
+#include "tests/support/picture_samples.h"
 
 namespace fs = std::filesystem;
 

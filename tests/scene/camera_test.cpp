@@ -1,8 +1,8 @@
-#include "scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
-#include "../support/recording_gl.h"
 #include "geometry/vector_math.h"
 #include "scene/camera.h"
+#include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>
 

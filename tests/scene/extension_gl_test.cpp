@@ -1,6 +1,6 @@
 // Direct drawing in whole frames of an off-screen viewer on Mesa: the application's code runs
 // with the viewer's context current, once per frame, or once into the node's list.
-#include "scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
 #include "materials/lib_material.h"
 #include "materials/material_library.h"

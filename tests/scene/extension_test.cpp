@@ -1,8 +1,7 @@
 // Behaviours and effects in descriptions, the proxy object and direct drawing, read through
 // the recording entry-point table.
-#include "scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
-#include "../support/recording_gl.h"
 #include "components/description.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
@@ -10,6 +9,7 @@
 #include "scene/extension_classes.h"
 #include "scene/proxy_object.h"
 #include "scene/stage_viewer.h"
+#include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>
 

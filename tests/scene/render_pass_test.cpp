@@ -1,13 +1,13 @@
 // What one rendering pass sends to OpenGL, read through the recording entry-point table.
-#include "scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
-#include "../support/recording_gl.h"
 #include "materials/lib_material.h"
 #include "materials/material_library.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"
+#include "tests/support/recording_gl.h"
 
 #include <gtest/gtest.h>
 

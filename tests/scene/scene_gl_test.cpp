@@ -1,6 +1,6 @@
 // Whole frames of a viewer drawing off-screen on Mesa: what the lit scene, its lights and its
 // fog put into the pixels.
-#include "scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
 #include "components/description.h"
 #include "geometry/vector_math.h"

@@ -1,6 +1,6 @@
-#include "scene_fixtures.h"
+#include "tests/support/scene_fixtures.h"
 
-#include "tests/geometry/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 #include "components/description.h"
 #include "geometry/matrix_math.h"

@@ -8,8 +8,8 @@
 #include "examples/gallery/gallery_scene.h"
 #include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"
-#include "tests/components/sample_classes.h"
-#include "tests/geometry/xcollection_samples.h"
+#include "tests/support/sample_classes.h"
+#include "tests/support/xcollection_samples.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "picture_samples.h"
 #include "pictures/bitmap.h"
+#include "tests/support/picture_samples.h"
 
 namespace {
 

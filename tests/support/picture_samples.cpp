@@ -1,4 +1,4 @@
-#include "picture_samples.h"
+#include "tests/support/picture_samples.h"
 
 #include <algorithm>
 #include <fstream>
