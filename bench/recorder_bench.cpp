@@ -49,7 +49,9 @@ namespace {
 
 std::string Recorder = TITLEFLY_RECORDER;
 std::string ProgramFolder = TITLEFLY_PROGRAM_DIR;
-const std::string Scratch = std::filesystem::temp_directory_path().string() + "/titlefly-recorder-bench";
+// One a process: runs side by side (several builds on one machine) keep apart.
+const std::string Scratch =
+    std::filesystem::temp_directory_path().string() + "/titlefly-recorder-bench-" + std::to_string(getpid());
 
 constexpr int kTicks = 308;
 constexpr double kClipSeconds = 3.1; // 93 frames at 30 a second
