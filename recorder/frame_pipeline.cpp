@@ -25,11 +25,11 @@ const std::array<std::array<std::uint8_t, 256>, 256> &UnpremultiplyTable() {
 // drawing takes 33 MB, and faulting it in 4 KiB pages costs more than a frame's drawing.
 void Allocate(TPixels &pixels, std::size_t size) {
   pixels.reserve(size);
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto start = (reinterpret_cast<std::uintptr_t>(pixels.data()) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(pixels.data()) + size) & ~(kHugePage - 1);
-  if (end > start)
-    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  std::uint8_t *const data = pixels.data();
+  const std::size_t skip = (kHugePage - reinterpret_cast<std::uintptr_t>(data) % kHugePage) % kHugePage;
+  if (size > skip + kHugePage)
+    madvise(data + skip, (size - skip) / kHugePage * kHugePage, MADV_HUGEPAGE);
   pixels.resize(size);
 }
 
