@@ -209,8 +209,8 @@ private:
       const int n = std::max(1, static_cast<int>(std::ceil(std::sqrt(bend / (8 * self.Tolerance())))));
       for (int i = 1; i <= n; ++i) {
         const double t = static_cast<double>(i) / n, u = 1 - t;
-        self.m_Contours.back().push_back({u * u * p0[0] + 2 * u * t * p1[0] + t * t * p2[0],
-                                          u * u * p0[1] + 2 * u * t * p1[1] + t * t * p2[1]});
+        self.m_Contours.back().push_back(
+            {u * u * p0[0] + 2 * u * t * p1[0] + t * t * p2[0], u * u * p0[1] + 2 * u * t * p1[1] + t * t * p2[1]});
       }
       return 0;
     };
@@ -336,12 +336,7 @@ void BM_BevelledTitleFrame(benchmark::State &state) {
   if (benchDC != HDC{})
     ActivateRenderingContext(benchDC, benchRC);
 }
-BENCHMARK(BM_BevelledTitleFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_BevelledTitleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Layout alone: shaping, bidi and faces, no geometry.
 void BM_LayoutShapedText(benchmark::State &state) {

@@ -231,8 +231,8 @@ end
       continue;
     }
     EXPECT_GT(lit, 1000);
-    EXPECT_GT(counts[expected[g]], lit * 9 / 10) << counts[0] << " red, " << counts[1] << " green, " << counts[2]
-                                                 << " blue";
+    EXPECT_GT(counts[expected[g]], lit * 9 / 10)
+        << counts[0] << " red, " << counts[1] << " green, " << counts[2] << " blue";
   }
   EXPECT_EQ(SharedShapedGlyphCache().Count(), 1) << "one mesh for the four glyphs";
 }
