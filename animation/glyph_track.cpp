@@ -48,13 +48,13 @@ TGlyphTrack ResolveGlyphTrack(TComponent &root, std::string_view path, const std
     TGlyphProperty Property;
     TTrackKind Kind;
   };
-  static constexpr TEntry Properties[] = {{"Offset", TGlyphProperty::gpOffset, TTrackKind::tkVector},
+  static constexpr TEntry properties[] = {{"Offset", TGlyphProperty::gpOffset, TTrackKind::tkVector},
                                           {"Scale", TGlyphProperty::gpScale, TTrackKind::tkVector},
                                           {"Color", TGlyphProperty::gpColor, TTrackKind::tkColor},
                                           {"Opacity", TGlyphProperty::gpOpacity, TTrackKind::tkNumber}};
   const auto found =
-      std::find_if(std::begin(Properties), std::end(Properties), [&](const TEntry &e) { return e.Name == name; });
-  if (found == std::end(Properties))
+      std::find_if(std::begin(properties), std::end(properties), [&](const TEntry &e) { return e.Name == name; });
+  if (found == std::end(properties))
     throw ETitleError(file, place,
                       "unknown glyph property '" + std::string(name.substr(0, 64)) + "' of " + walked +
                           "; expected one of: " + std::string(GlyphPropertyNames));
