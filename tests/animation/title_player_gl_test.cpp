@@ -237,10 +237,14 @@ end
   EXPECT_EQ(SharedShapedGlyphCache().Count(), 1) << "one mesh for the four glyphs";
 }
 
-// Every example title reads with its defaults and draws something in the middle of its time.
+// Every example title reads with its defaults and draws something in the middle of its time,
+// played from the source tree's top, where the pictures they name are.
 TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
   RegisterTitleClasses();
-  for (const auto &entry : std::filesystem::directory_iterator(TITLEFLY_EXAMPLE_TITLES)) {
+  const std::filesystem::path examples = std::filesystem::absolute(TITLEFLY_EXAMPLE_TITLES);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(examples.parent_path().parent_path());
+  for (const auto &entry : std::filesystem::directory_iterator(examples)) {
     SCOPED_TRACE(entry.path().string());
     TOffscreenPlayer player(192, 108);
     player.Player().Show(LoadTitle(entry.path().string()));
@@ -250,6 +254,7 @@ TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
       lit += picture.Rgba[i] + picture.Rgba[i + 1] + picture.Rgba[i + 2] > 96;
     EXPECT_GT(lit, 100);
   }
+  std::filesystem::current_path(previous);
 }
 
 TEST(TitleFrustum, TheDesignSizeGetsTheCameraOwnProjection) {
