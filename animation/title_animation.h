@@ -54,6 +54,14 @@ private:
   std::vector<TAnimatedGlyphs *> m_GlyphTargets;
   std::string m_File;
   TWarnOnce m_TooManyGlyphs;
+  // What a motion writes and no track drives: the value the object tree gave it, written again
+  // at the start of every frame, so that a frame depends on its time alone and not on the
+  // frames drawn before it.
+  struct TRest {
+    TPropertyBinding Binding;
+    TVector4 Value;
+  };
+  std::vector<TRest> m_Rests;
   std::vector<TOrbitMotion> m_Orbits;
   std::vector<TLookAtMotion> m_LookAts;
   std::vector<TSegment> m_Segments;
