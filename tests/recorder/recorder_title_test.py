@@ -43,6 +43,7 @@ ROWS = ('name,offset,colour\r\n'
         'Bob,5,#0000FF\r\n'                    # line 4: offset past its limit
         '"Multi\nline, ""name""",0,#FFFFFF\r\n'  # lines 5 and 6: one row
         'Cy,1\r\n'                             # line 7: a value missing
+        'Ada,0,#FFFFFF\r\n'                    # line 8: line 2's output names
         '\r\n')
 
 
@@ -60,7 +61,8 @@ def check_rows(recorder, bar):
         lines = run.stderr.splitlines()
         for message in ["titlefly-record: rows.csv:4:5: --set offset=5: expected a number within -2..2",
                         "titlefly-record: rows.csv:7: expected 3 values (name, offset, colour), found 2",
-                        "titlefly-record: 3 of 5 rows recorded; not recorded: rows.csv lines 4, 7"]:
+                        "titlefly-record: rows.csv:8: 'out/Ada.png' is written by line 2 too",
+                        "titlefly-record: 3 of 6 rows recorded; not recorded: rows.csv lines 4, 7, 8"]:
             if message not in lines:
                 fail(f"--data: {message!r} not in {lines}")
         recorded = [line for line in lines if ": recorded " in line]
