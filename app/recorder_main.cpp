@@ -346,7 +346,8 @@ struct TTitleFrames {
   TFrameRate Rate;
 
   double Time(int frame, int moment = 0, int moments = 1) const {
-    return Start + (static_cast<double>(frame) * moments + moment) * Rate.Den / (static_cast<double>(Rate.Num) * moments);
+    return Start +
+           (static_cast<double>(frame) * moments + moment) * Rate.Den / (static_cast<double>(Rate.Num) * moments);
   }
   int Count() const {
     // Times are singles in the file: 0.8 s at 30 a second is 24 frames, not 25.

@@ -67,7 +67,8 @@ int RecordRows(const TCommandLine &commandLine, const TRecorderOptions &options,
     declared.push_back(field.Name);
   const std::vector<std::string> &columns = table.Header.Values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::string at = shown + ":" + std::to_string(table.Header.Line) + ":" + std::to_string(table.Header.Columns[i]);
+    const std::string at =
+        shown + ":" + std::to_string(table.Header.Line) + ":" + std::to_string(table.Header.Columns[i]);
     if (!FindField(fields, columns[i]))
       commandLine.Refuse(at + ": the title declares no field '" + columns[i] + "'; it declares " + Join(declared));
     if (std::find(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(i), columns[i]) !=
@@ -164,7 +165,8 @@ int RecordRows(const TCommandLine &commandLine, const TRecorderOptions &options,
   commands.reserve(jobs.size());
   for (const TRowJob &job : jobs)
     commands.push_back(job.Command);
-  const int atOnce = options.Jobs > 0 ? options.Jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  const int atOnce =
+      options.Jobs > 0 ? options.Jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   int finishedRows = 0;
   std::size_t recorded = 0;
   const int stop = RunProcesses(commands, atOnce, [&](std::size_t index, const TProcessResult &result) {
@@ -186,7 +188,10 @@ int RecordRows(const TCommandLine &commandLine, const TRecorderOptions &options,
   std::sort(failed.begin(), failed.end());
   if (stop != 0) {
     std::fprintf(stderr, "titlefly-record: stopped by %s; %zu of %zu rows recorded\n",
-                 stop == SIGINT ? "SIGINT" : stop == SIGTERM ? "SIGTERM" : "SIGHUP", recorded, table.Rows.size());
+                 stop == SIGINT    ? "SIGINT"
+                 : stop == SIGTERM ? "SIGTERM"
+                                   : "SIGHUP",
+                 recorded, table.Rows.size());
     return 128 + stop;
   }
   if (failed.empty()) {

@@ -100,8 +100,8 @@ std::string HexColor(const TVector4 &color) {
 }
 
 std::string FieldJson(const TField &field) {
-  std::string json = "{\"name\": " + JsonString(field.Name) + ", \"type\": \"" + FieldTypeName(field.Type) +
-                     "\", \"default\": ";
+  std::string json =
+      "{\"name\": " + JsonString(field.Name) + ", \"type\": \"" + FieldTypeName(field.Type) + "\", \"default\": ";
   switch (field.Type) {
   case TFieldType::ftText:
   case TFieldType::ftFont:
@@ -128,8 +128,8 @@ std::string FieldJson(const TField &field) {
 
 std::string FieldsJson(const TTitle &title, const std::string &fileName) {
   const TTitleAnimation &animation = title.Animation;
-  std::string json = "{\"file\": " + JsonString(fileName) + ", \"duration\": " + JsonNumber(animation.Duration()) +
-                     ", \"fields\": [";
+  std::string json =
+      "{\"file\": " + JsonString(fileName) + ", \"duration\": " + JsonNumber(animation.Duration()) + ", \"fields\": [";
   const std::vector<TField> &fields = animation.Fields();
   for (std::size_t i = 0; i < fields.size(); ++i)
     json += std::string(i ? "," : "") + "\n  " + FieldJson(fields[i]);

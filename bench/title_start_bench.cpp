@@ -109,16 +109,16 @@ int main(int argc, char **argv) {
                                  [title](benchmark::State &state) { TitleStart(state, title); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-  benchmark::RegisterBenchmark("RecorderProgramFirstFrame",
-                               [](benchmark::State &state) {
-                                 RunRecorder(state, "'" + kFolder + "/frames' --frames 1-1");
-                               })
+  benchmark::RegisterBenchmark(
+      "RecorderProgramFirstFrame",
+      [](benchmark::State &state) { RunRecorder(state, "'" + kFolder + "/frames' --frames 1-1"); })
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime();
   for (const char *title : kTitles)
     benchmark::RegisterBenchmark(("RecorderTitleStill/" + BaseName(title)).c_str(),
                                  [title](benchmark::State &state) {
-                                   RunRecorder(state, std::string("--title '") + title + "' --still 0 '" + kFolder + "/still.png'");
+                                   RunRecorder(state, std::string("--title '") + title + "' --still 0 '" + kFolder +
+                                                          "/still.png'");
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();

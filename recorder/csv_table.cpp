@@ -100,8 +100,9 @@ private:
     }
     while (m_At < m_Text.size() && m_Text[m_At] != ',' && !AtLineEnd()) {
       if (m_Text[m_At] == '"')
-        Fail(m_Line, m_Column, "a quote inside a value that does not start with one (write the value in quotes and "
-                               "the quote twice)");
+        Fail(m_Line, m_Column,
+             "a quote inside a value that does not start with one (write the value in quotes and "
+             "the quote twice)");
       value += m_Text[m_At];
       Advance();
     }
@@ -132,8 +133,8 @@ TCsvTable ReadCsvFile(const std::string &fileName, std::size_t maxBytes) {
   while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(file.gcount()));
     if (text.size() > maxBytes)
-      throw Exception("cannot read '" + ShownName(fileName) + "': it is larger than " +
-                      std::to_string(maxBytes >> 20) + " MB");
+      throw Exception("cannot read '" + ShownName(fileName) + "': it is larger than " + std::to_string(maxBytes >> 20) +
+                      " MB");
   }
   if (file.bad())
     throw Exception("cannot read '" + ShownName(fileName) + "': " + std::strerror(errno));

@@ -50,7 +50,8 @@ std::string FileNameSafe(std::string_view value) {
 
 std::vector<std::string> PatternNames(std::string_view pattern) {
   std::vector<std::string> names;
-  ScanPattern(pattern, [](std::string_view) {}, [&](const std::string &name) { names.push_back(name); });
+  ScanPattern(
+      pattern, [](std::string_view) {}, [&](const std::string &name) { names.push_back(name); });
   return names;
 }
 

@@ -404,10 +404,10 @@ TEST(RecorderCommandLine, HelpListsEveryOptionWithItsDefault) {
   const TRun run = Record("--help");
   ASSERT_EQ(run.Status, 0);
   EXPECT_EQ(run.Errors, "");
-  for (const char *option :
-       {"--video", "--animation", "--alpha", "--premultiplied", "--size", "--scale", "--fps", "--frames", "--samples",
-        "--supersample", "--motion-blur", "--crf", "--preset", "--every", "--png-level", "--stage-times", "--quiet",
-        "--title", "--set", "--still", "--segment", "--fields", "--data", "--jobs"}) {
+  for (const char *option : {"--video",  "--animation", "--alpha",     "--premultiplied", "--size",        "--scale",
+                             "--fps",    "--frames",    "--samples",   "--supersample",   "--motion-blur", "--crf",
+                             "--preset", "--every",     "--png-level", "--stage-times",   "--quiet",       "--title",
+                             "--set",    "--still",     "--segment",   "--fields",        "--data",        "--jobs"}) {
     SCOPED_TRACE(option);
     const auto at = run.Output.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << run.Output;
