@@ -462,6 +462,7 @@ int RecordTitle(TCommandLine &commandLine, const TRecorderOptions &options) {
   const int keptFrames = clips.empty() ? 0 : end - first;
   TProgress progress(keptPictures + keptFrames + static_cast<int>(options.Stills.size()), options.Quiet);
   std::vector<TFrameSink *> clipSinks;
+  clipSinks.reserve(clips.size());
   for (const auto &clip : clips)
     clipSinks.push_back(clip.get());
   const TPipelineSettings pipelineSettings{options.DrawWidth(), options.DrawHeight(), options.Supersample,

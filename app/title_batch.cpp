@@ -63,6 +63,7 @@ int RecordRows(const TCommandLine &commandLine, const TRecorderOptions &options,
   }
   const std::vector<TField> &fields = title.Animation.Fields();
   std::vector<std::string> declared;
+  declared.reserve(fields.size());
   for (const TField &field : fields)
     declared.push_back(field.Name);
   const std::vector<std::string> &columns = table.Header.Values;
@@ -86,9 +87,12 @@ int RecordRows(const TCommandLine &commandLine, const TRecorderOptions &options,
       commandLine.Refuse(error.Message());
     }
     for (const std::string &name : names)
-      if (name != "#" && std::find(columns.begin(), columns.end(), name) == columns.end())
-        commandLine.Refuse("'" + ShownName(pattern) + "': {" + name + "} is not a column of " + shown + "; it has " +
-                           Join(columns));
+      if (name != "#" && std::find(columns.begin(), columns.end(), name) == columns.end()) {
+        std::string message = "'" + ShownName(pattern);
+        message += "': {" + name + "} is not a column of ";
+        message += shown + "; it has " + Join(columns);
+        commandLine.Refuse(message);
+      }
     if (names.empty() && table.Rows.size() > 1)
       commandLine.Refuse("'" + ShownName(pattern) + "' names no column: every row would write it (give it a {" +
                          columns.front() + "} or {#})");
@@ -142,7 +146,7 @@ int RecordRows(const TCommandLine &commandLine, const TRecorderOptions &options,
       std::string name = FillPattern(options.Arguments[i], valueOf);
       // A name starting with '-' would read as an option.
       if (name.starts_with("-"))
-        name = "./" + name;
+        name.insert(0, "./");
       const auto [place, added] = written.emplace(name, row.Line);
       if (!added && clash.empty())
         clash = "'" + ShownName(name) + "' is written by line " + std::to_string(place->second) + " too";

@@ -84,7 +84,11 @@ const std::string kFolder = "/tmp/title_start_bench-" + std::to_string(getpid())
 void RunRecorder(benchmark::State &state, const std::string &arguments) {
   const std::string command = "'" TITLEFLY_RECORDER "' " + arguments + " --size 1280x720 --quiet 2>/dev/null";
   for (auto _ : state) {
-    std::system(("rm -rf '" + kFolder + "' && mkdir -p '" + kFolder + "'").c_str());
+    std::string fresh = "rm -rf '" + kFolder;
+    fresh += "' && mkdir -p '";
+    fresh += kFolder;
+    fresh += "'";
+    std::system(fresh.c_str());
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

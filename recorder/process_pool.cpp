@@ -68,6 +68,7 @@ TRunning Start(const std::vector<std::string> &command, std::size_t index, TProc
     return running;
   }
   std::vector<char *> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string &argument : command)
     argv.push_back(const_cast<char *>(argument.c_str()));
   argv.push_back(nullptr);

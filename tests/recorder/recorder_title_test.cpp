@@ -120,7 +120,10 @@ TEST(RecorderTitle, PlainTitleShowsAnyScript) {
   for (const char *text : {"\u4e2d\u6587", "\u05e9\u05dc\u05d5\u05dd", "\u0645\u0631\u062d\u0628\u0627",
                            "\u0928\u092e\u0938\u094d\u0924\u0947", "\u041f\u0440\u0438\u0432\u0435\u0442"}) {
     SCOPED_TRACE(text);
-    const TRun run = Record("--title " + kPlain + " --set text=" + Quoted(text) + " --set font='DejaVu Serif'" + still);
+    std::string arguments = "--title " + kPlain + " --set text=" + Quoted(text);
+    arguments += " --set font='DejaVu Serif'";
+    arguments += still;
+    const TRun run = Record(arguments);
     ASSERT_EQ(run.Status, 0) << run.Errors;
     // No glyph is missing (a .notdef box would be warned about).
     EXPECT_EQ(run.Errors, "");
