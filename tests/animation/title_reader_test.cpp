@@ -1,12 +1,12 @@
 #include "animation/title_reader.h"
 
 #include "geometry/coordinates.h"
-#include "geometry/engine_warnings.h"
 #include "materials/color.h"
 #include "objects/space_text.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "tests/animation/title_scene.h"
+#include "tests/support/warning_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -240,8 +240,8 @@ TEST_F(TitleReader, RefusesSettingsTheTitleDoesNotDeclareOrAccept) {
 }
 
 TEST_F(TitleReader, CutsTracksAndKeysPastTheirBudgetsWithOneWarning) {
-  std::vector<std::string> warnings;
-  const TEngineWarningHandler old = SetEngineWarningHandler([&](const std::string &m) { warnings.push_back(m); });
+  TWarningCapture capture;
+  std::vector<std::string> &warnings = capture.Lines;
   std::string keys = "animation\n track Title.Tag\n";
   for (std::size_t i = 0; i < MaxTrackKeys + 5; ++i)
     keys += "  key " + std::to_string(i) + " " + std::to_string(i) + "\n";
@@ -264,7 +264,6 @@ TEST_F(TitleReader, CutsTracksAndKeysPastTheirBudgetsWithOneWarning) {
   const TTitle many = ReadTitle("object Title: TTitleTestRoot\nend\n" + tracks + "end\n", "many.title");
   EXPECT_EQ(many.Animation.Tracks().size(), MaxTitleTracks);
   EXPECT_EQ(warnings.size(), 1u);
-  SetEngineWarningHandler(old);
 }
 
 // Whatever a title is cut down to, reading it ends in a title or an error, never a crash.
