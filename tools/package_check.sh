@@ -94,6 +94,21 @@ check_engine() {
   check_picture "$work/pkg-config.png" 480x240
   cmp "$work/find_package.png" "$work/pkg-config.png"
   echo "the consumer draws through find_package and pkg-config"
+
+  # The guide's programs (docs/engine.md).
+  cmake -S "$root/examples/engine" -B "$work/engine-$name" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$work/engine-$name" -j2 >/dev/null
+  "$work/engine-$name/textured_cube" "$root/files/1.bmp" "$work/cube.png"
+  check_picture "$work/cube.png" 320x240
+  "$work/engine-$name/description_file" "$root/examples/engine/scene.txt" "$work/scene.png"
+  check_picture "$work/scene.png" 320x240
+  "$work/engine-$name/text_with_library" "$work/text.png"
+  check_picture "$work/text.png" 320x240
+  rm -rf "$work/frames" && mkdir "$work/frames"
+  "$work/engine-$name/offscreen_animation" "$work/frames" 4
+  for frame in "$work"/frames/frame-000{0..3}.png; do check_picture "$frame" 240x180; done
+  echo "the guide's four programs draw"
 }
 
 echo "== static build: install into a temporary prefix, move it, run it"

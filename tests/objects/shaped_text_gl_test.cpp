@@ -205,4 +205,63 @@ TEST(ShapedTextScene, SeveralScriptsDrawLitAndBevelled) {
   DiscardShapedGlyphCache();
 }
 
+// Glyph states on a lit scene: a text coloured glyph by glyph leaves the material as it found
+// it for the next text, and a text changed while its glyphs were away from rest is drawn as
+// changed once they come back to it.
+TEST(ShapedTextScene, GlyphStatesLeaveTheMaterialAndTheListTrue) {
+  TSceneFixture f;
+  auto &viewer = *f.Root->CreateComponent<TGLStageViewer>();
+  auto &camera = f.Add<TGLCamera>(&f.Scene.CamerasRoot());
+  viewer.SetCamera(&camera);
+  viewer.SetBackgroundColor(clBlack);
+  viewer.AttachOffscreen(128, 128);
+  camera.Position().SetPointXYZ(0, 0, 9);
+  f.Add<TGLLightSource>().Position().SetPointXYZ(0, 0, 20);
+  auto &top = f.Add<TGLShapedText>();
+  auto &bottom = f.Add<TGLShapedText>();
+  top.SetText("HH");
+  bottom.SetText("HH");
+  top.Position().SetPointXYZ(0, 0.3f, 0);
+  bottom.Position().SetPointXYZ(0, -1.3f, 0);
+  // Counts lit pixels of the upper and the lower half that are red, and all lit ones.
+  struct TCount {
+    int Red = 0, Lit = 0;
+  };
+  auto count = [&](bool upper) {
+    viewer.PaintFrame();
+    std::vector<std::uint8_t> rgba;
+    viewer.ReadOffscreenPixels(rgba);
+    TCount c;
+    for (int y = upper ? 64 : 0; y < (upper ? 128 : 64); ++y)
+      for (int x = 0; x < 128; ++x) {
+        const std::uint8_t *p = &rgba[(static_cast<std::size_t>(y) * 128 + x) * 4];
+        if (p[0] + p[1] + p[2] < 90)
+          continue;
+        ++c.Lit;
+        c.Red += p[0] > 2 * p[1] + 20;
+      }
+    return c;
+  };
+  const int atRest = count(true).Lit;
+  ASSERT_GT(atRest, 100);
+  top.BeginGlyphStates();
+  for (TGlyphState &state : top.GlyphStates(TGlyphUnit::guGlyph)) {
+    state.Color = {1, 0, 0, 1};
+    state.HasColor = true;
+  }
+  top.EndGlyphStates();
+  EXPECT_GT(count(true).Red, atRest * 9 / 10);
+  EXPECT_EQ(count(false).Red, 0) << "the lower text keeps its own material";
+
+  top.SetText("HHHH");
+  EXPECT_GT(count(true).Lit, atRest * 3 / 2);
+  top.BeginGlyphStates();
+  top.EndGlyphStates();
+  const TCount back = count(true);
+  EXPECT_EQ(back.Red, 0);
+  EXPECT_GT(back.Lit, atRest * 3 / 2) << "four glyphs from the list, not the two it held before";
+  f.Root.reset();
+  DiscardShapedGlyphCache();
+}
+
 } // namespace
