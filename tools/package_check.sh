@@ -12,7 +12,7 @@
 #    from a clean copy of the tree (the files git knows, edits included) in
 #    BUILD_DIR/debian-source, at a fixed place so that ccache serves a second run; lintian checks
 #    them all, pedantic tags included (the remaining ones are overridden with their reason in
-#    packaging/debian).
+#    debian/).
 # 3. The shared build is the packages' own build folder: installed into a temporary prefix,
 #    moved, with the build folder out of the way, it runs and serves the consumer as in 1.
 # 4. apt-get installs titlefly's package (which must not pull in FFmpeg); the installed
