@@ -6,7 +6,7 @@
 // engine's budgets keep each input to a bounded time and memory.
 #include "components/description.h"
 #include "examples/gallery/gallery_scene.h"
-#include "scene/engine_classes.h"
+#include "objects/engine_classes.h"
 #include "scene/stage_viewer.h"
 #include "tests/support/sample_classes.h"
 #include "tests/support/xcollection_samples.h"
