@@ -5,7 +5,7 @@
 #include "offscreen_context.h"
 
 #include "objects/shaped_glyph_cache.h"
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 
 #include <benchmark/benchmark.h>
 
