@@ -11,6 +11,7 @@
 #include "platform/exception.h"
 #include "scene/behaviours.h"
 #include "scene/camera.h"
+#include "scene/stage.h"
 
 #include <optional>
 #include <vector>
