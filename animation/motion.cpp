@@ -35,8 +35,16 @@ void TOrbitMotion::Apply(float t) const {
   const float elapsed = std::min(t, End) - Start;
   const TVector4 startOffset = Offset(ObjectAtStart.At(Start), TargetAtStart.At(Start));
   const TVector4 turned = RotateAbout(startOffset, Axis, DegreesPerSecond * elapsed * 0.017453292519943295f);
-  const TVector4 centre = Target.Read();
-  Object.Write({centre[0] + turned[0], centre[1] + turned[1], centre[2] + turned[2], 0});
+  TVector4 at = Target.Read();
+  for (int i = 0; i < 3; ++i)
+    at[i] += turned[i];
+  if (t > End && ObjectAtStart.Track) {
+    const TVector4 now = ObjectAtStart.Track->Evaluate(t);
+    const TVector4 then = ObjectAtStart.Track->Evaluate(End);
+    for (int i = 0; i < 3; ++i)
+      at[i] += now[i] - then[i];
+  }
+  Object.Write(at);
 }
 
 void TLookAtMotion::Apply(float t) const {

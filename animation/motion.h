@@ -23,8 +23,9 @@ struct TPositionSource {
 
 // From Start on, the object turns about the target's current position at DegreesPerSecond,
 // counter-clockwise seen from the tip of Axis (a right-hand turn), at the distance and height
-// it had from the target at Start; after End it stays where the turn ended. Before Start it
-// is left alone.
+// it had from the target at Start; after End it stays where the turn ended, carried on from
+// there by as far as its own Position track moves after End (so that a move can follow the
+// turn without knowing where the turn ends). Before Start it is left alone.
 struct TOrbitMotion {
   TPropertyBinding Object; // the object's Position
   TPropertyBinding Target; // the target's Position

@@ -118,9 +118,10 @@ private:
   const std::string &m_File;
 };
 
-const TTrack *PositionTrack(const std::vector<TTitleAnimation::TBoundTrack> &tracks, const TPropertyBinding &position) {
+// The track that drives the coordinates of binding, if one does.
+const TTrack *DrivingTrack(const std::vector<TTitleAnimation::TBoundTrack> &tracks, const TPropertyBinding &binding) {
   for (const auto &bound : tracks)
-    if (bound.Binding.Coordinates() == position.Coordinates())
+    if (bound.Binding.Coordinates() == binding.Coordinates())
       return &bound.Track;
   return nullptr;
 }
@@ -148,8 +149,8 @@ TTitleAnimation BindAnimation(TAnimationText section, TComponent &root, const st
     TOrbitMotion orbit;
     orbit.Object = reader.Position(text.Object, text.ObjectAt);
     orbit.Target = reader.Position(text.Target, text.TargetAt);
-    orbit.ObjectAtStart = {PositionTrack(animation.m_Tracks, orbit.Object), orbit.Object.Read()};
-    orbit.TargetAtStart = {PositionTrack(animation.m_Tracks, orbit.Target), orbit.Target.Read()};
+    orbit.ObjectAtStart = {DrivingTrack(animation.m_Tracks, orbit.Object), orbit.Object.Read()};
+    orbit.TargetAtStart = {DrivingTrack(animation.m_Tracks, orbit.Target), orbit.Target.Read()};
     orbit.Axis = text.Axis;
     orbit.DegreesPerSecond = text.DegreesPerSecond;
     orbit.Start = text.Start;
@@ -166,12 +167,28 @@ TTitleAnimation BindAnimation(TAnimationText section, TComponent &root, const st
     look.End = text.End;
     animation.m_LookAts.push_back(std::move(look));
   }
+  auto rest = [&](const TPropertyBinding &written) {
+    if (DrivingTrack(animation.m_Tracks, written))
+      return;
+    for (const TTitleAnimation::TRest &known : animation.m_Rests)
+      if (known.Binding.Coordinates() == written.Coordinates())
+        return;
+    animation.m_Rests.push_back({written, written.Read()});
+  };
+  for (const TOrbitMotion &orbit : animation.m_Orbits)
+    rest(orbit.Object);
+  for (const TLookAtMotion &look : animation.m_LookAts) {
+    rest(look.Direction);
+    rest(look.Up);
+  }
   animation.m_Segments = std::move(section.Segments);
   animation.m_Fields = std::move(section.Fields);
   return animation;
 }
 
 void TTitleAnimation::Apply(float t) {
+  for (const TRest &rest : m_Rests)
+    rest.Binding.Write(rest.Value);
   for (std::size_t i = 0; i < m_Tracks.size(); ++i) {
     const TBoundTrack &bound = m_Tracks[i];
     if (bound.Track.Kind() != TTrackKind::tkHeld) {

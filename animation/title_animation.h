@@ -45,6 +45,14 @@ private:
   // The held key each held track wrote last, so that a text or a reference is written when
   // it changes, not on every frame.
   std::vector<std::size_t> m_WrittenHeldKeys;
+  // What a motion writes and no track drives: the value the object tree gave it, written again
+  // at the start of every frame, so that a frame depends on its time alone and not on the
+  // frames drawn before it.
+  struct TRest {
+    TPropertyBinding Binding;
+    TVector4 Value;
+  };
+  std::vector<TRest> m_Rests;
   std::vector<TOrbitMotion> m_Orbits;
   std::vector<TLookAtMotion> m_LookAts;
   std::vector<TSegment> m_Segments;

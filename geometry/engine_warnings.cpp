@@ -1,5 +1,7 @@
 #include "geometry/engine_warnings.h"
 
+#include "components/component.h"
+
 #include <utility>
 
 namespace {
@@ -18,4 +20,13 @@ TEngineWarningHandler SetEngineWarningHandler(TEngineWarningHandler handler) {
 void EngineWarning(const std::string &message) {
   if (Handler())
     Handler()(message);
+}
+
+std::string WarningSubject(const TPersistent &object) {
+  for (const TPersistent *step = &object; step; step = step->GetOwner()) {
+    std::string path = step->GetNamePath();
+    if (!path.empty() && path != step->ClassName())
+      return path;
+  }
+  return object.ClassName();
 }

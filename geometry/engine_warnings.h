@@ -7,11 +7,17 @@
 #include <functional>
 #include <string>
 
+class TPersistent;
+
 using TEngineWarningHandler = std::function<void(const std::string &message)>;
 
 // Installs handler (an empty one drops warnings) and returns the one it replaces.
 TEngineWarningHandler SetEngineWarningHandler(TEngineWarningHandler handler);
 void EngineWarning(const std::string &message);
+
+// How a warning names object: the name of the nearest named object up its owners ("Cube1"),
+// else its class name.
+std::string WarningSubject(const TPersistent &object);
 
 // Reports a warning about one object at most once.
 class TWarnOnce {

@@ -169,6 +169,8 @@ void TGLMaterial::Apply(TRenderContextInfo &rci) {
     m_LibMaterial->Apply(rci);
     return;
   }
+  if (!m_LibMaterialName.empty() && !m_LibMaterial)
+    WarnEntryMissing();
   static_cast<const TGLMaterial &>(*this).FrontProperties().Apply(GL_FRONT);
   // Culled back faces are never seen, so their material is not worth sending.
   if (!rci.RenderStates.Contains(rsCullFace))
@@ -194,6 +196,13 @@ void TGLMaterial::Apply(TRenderContextInfo &rci) {
     m_Texture->Apply(rci.RenderStates);
   else
     DisableStateCached(rci.RenderStates, rsTexture2D);
+}
+
+void TGLMaterial::WarnEntryMissing() {
+  const std::string where = m_MaterialLibrary ? "is not in " + WarningSubject(*m_MaterialLibrary)
+                                              : "has no library to come from (MaterialLibrary is not set)";
+  m_EntryMissing.Warn(WarningSubject(*this) + ": the material library entry \"" + m_LibMaterialName + "\" " + where +
+                      ", so the material's own settings are drawn");
 }
 
 void TGLMaterial::Revert(TRenderContextInfo &rci) {

@@ -13,6 +13,7 @@
 
 #include "components/enumeration.h"
 #include "components/set.h"
+#include "geometry/engine_warnings.h"
 #include "geometry/render_context_info.h"
 #include "geometry/update_able.h"
 #include "materials/face_properties.h"
@@ -127,6 +128,8 @@ private:
     static const T made(nullptr);
     return part ? *part : made;
   }
+  // Says once that LibMaterialName names an entry that is not there.
+  void WarnEntryMissing();
   // Stores the library and moves the free notification to it.
   void WatchLibrary(TGLAbstractMaterialLibrary *library);
   // The entry of name in library, refused when linking it would close a loop of entries.
@@ -144,4 +147,5 @@ private:
   TGLUpdateAbleComponent *m_SceneObject;
   TGLAbstractLibMaterial *m_OwnerEntry;
   TLibraryWatch m_LibraryWatch{*this};
+  TWarnOnce m_EntryMissing;
 };

@@ -86,6 +86,7 @@ public:
 
   std::string ImageKindName() const override;
   std::string ImageKindDescription() const override;
+  bool HasPicture() const override { return TGLPictureImage::HasPicture() || !m_PictureFileName.empty(); }
 
   // Reads the picture named by PictureFileName when the picture is empty. A missing file
   // empties the picture, clears PictureFileName and fails with "Could not open file: %s".

@@ -168,6 +168,10 @@ void TGLTexture::UploadImage() {
 
 void TGLTexture::Apply(TRenderStates &states) {
   if (m_Disabled) {
+    // Textures start disabled, so a picture given without enabling one is a common slip.
+    if (m_Image->HasPicture())
+      m_PictureUnused.Warn(WarningSubject(*this) + ": the texture has a picture but is disabled, so it is not drawn "
+                                                   "(set Disabled to False)");
     DisableStateCached(states, TRenderState::rsTexture2D);
     return;
   }

@@ -7,6 +7,7 @@
 // (PendingUpdates). Every change climbs to the material through ReportChange.
 #pragma once
 
+#include "geometry/engine_warnings.h"
 #include "geometry/render_state.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
@@ -105,6 +106,7 @@ private:
   TTexturePendings m_PendingUpdates{TTexturePending::tpImage, TTexturePending::tpParams};
   bool m_Disabled = true;
   std::unique_ptr<TGLTextureImage> m_Image;
+  TWarnOnce m_PictureUnused;
   TGLTextureImageAlpha m_ImageAlpha = TGLTextureImageAlpha::tiaDefault;
   TTextureNeededEvent m_ImageFileNeeded;
   HGLRC m_OwnerRC{};

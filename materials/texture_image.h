@@ -28,6 +28,8 @@ public:
   virtual int ImageHeight() const = 0;
   virtual int ImageWidth() const = 0;
   virtual std::string ImageKindName() const = 0;
+  // Whether the image was given pixels (or a file to take them from).
+  virtual bool HasPicture() const { return ImageWidth() > 0; }
   // The base returns ImageKindName().
   virtual std::string ImageKindDescription() const;
   // The image as 32-bit pixels, or nullptr when it has none. The image keeps ownership.

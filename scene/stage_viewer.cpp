@@ -152,8 +152,11 @@ void TGLStageViewer::PaintFrame() {
 }
 
 void TGLStageViewer::RenderScene(const int (&viewport)[4], int dpi) {
-  if (!m_Camera || !m_Camera->Scene())
+  if (!m_Camera || !m_Camera->Scene()) {
+    m_NothingToView.Warn(WarningSubject(*this) + (m_Camera ? ": its camera is in no scene" : ": it has no camera") +
+                         ", so it draws only its background");
     return;
+  }
   TGLStage &scene = *m_Camera->Scene();
   PrepareProjection(viewport, dpi);
   if (BeforeRender)

@@ -17,6 +17,7 @@
 #include "components/set.h"
 #include "components/system_colors.h"
 #include "display/display_options.h"
+#include "geometry/engine_warnings.h"
 #include "geometry/render_state.h"
 #include "geometry/vector_types.h"
 #include "opengl/rendering_context.h"
@@ -187,6 +188,7 @@ private:
   TOffscreenFormat m_OffscreenFormat;
   int m_MaxOffscreenSamples = 1;
   TMultisampleFramebuffer m_Multisample;
+  TWarnOnce m_NothingToView;
   bool m_OpenGLAvailable = false;
   std::int32_t m_MaxLights = 0;
   bool m_DoubleBuffered = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -68,6 +69,28 @@ TEST_F(Motion, OrbitTakesItsRadiusFromTheTracksAtItsStart) {
   orbit.Start = 1;
   orbit.Apply(2); // whatever the camera's position is now, the start is the track's (0, 0, 4)
   ExpectNear(Node("Camera1").Position().Values(), {4, 0, 0, 1});
+}
+
+TEST_F(Motion, AfterItsEndTheObjectsOwnTrackCarriesItOnFromWhereTheTurnEnded) {
+  // A half turn about the origin from (0, 0, 4) ends at (0, 0, -4); the track then moves the
+  // camera 10 along z between 3 and 5, which it does from the turn's end, not from its keys.
+  TTrack path(TTrackKind::tkVector);
+  path.AddKey(3, {}, {0, 0, 4, 1});
+  path.AddKey(5, {}, {0, 0, 14, 1});
+  TOrbitMotion orbit = CameraAboutCube(90);
+  orbit.TargetAtStart.Fixed = {0, 0, 0, 1};
+  Node("Cube1").Position().SetPointXYZ(0, 0, 0);
+  orbit.ObjectAtStart.Track = &path;
+  orbit.Start = 1;
+  orbit.End = 3;
+  const struct {
+    float t;
+    TVector4 at;
+  } cases[] = {{2, {4, 0, 0, 1}}, {3, {0, 0, -4, 1}}, {4, {0, 0, 1, 1}}, {9, {0, 0, 6, 1}}};
+  for (const auto &c : cases) {
+    orbit.Apply(c.t);
+    ExpectNear(Node("Camera1").Position().Values(), c.at, std::to_string(c.t).c_str());
+  }
 }
 
 TEST_F(Motion, LookAtAimsDirectionAndKeepsUpSquare) {

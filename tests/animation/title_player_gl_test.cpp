@@ -162,10 +162,14 @@ TEST_F(TitlePlayerOnMesa, ANewTitleGoesOnFromTheTimeReached) {
   EXPECT_LT(player.Draw(1.5).Grey(96, 70), 64);
 }
 
-// Every example title reads with its defaults and draws something in the middle of its time.
+// Every example title reads with its defaults and draws something in the middle of its time,
+// played from the source tree's top, where the pictures they name are.
 TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
   RegisterTitleClasses();
-  for (const auto &entry : std::filesystem::directory_iterator(TITLEFLY_EXAMPLE_TITLES)) {
+  const std::filesystem::path examples = std::filesystem::absolute(TITLEFLY_EXAMPLE_TITLES);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(examples.parent_path().parent_path());
+  for (const auto &entry : std::filesystem::directory_iterator(examples)) {
     SCOPED_TRACE(entry.path().string());
     TOffscreenPlayer player(192, 108);
     player.Player().Show(LoadTitle(entry.path().string()));
@@ -175,6 +179,7 @@ TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
       lit += picture.Rgba[i] + picture.Rgba[i + 1] + picture.Rgba[i + 2] > 96;
     EXPECT_GT(lit, 100);
   }
+  std::filesystem::current_path(previous);
 }
 
 TEST(TitleFrustum, TheDesignSizeGetsTheCameraOwnProjection) {

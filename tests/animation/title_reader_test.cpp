@@ -1,16 +1,17 @@
 #include "animation/title_reader.h"
 
 #include "geometry/coordinates.h"
-#include "geometry/engine_warnings.h"
 #include "materials/color.h"
 #include "objects/space_text.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "tests/animation/title_scene.h"
+#include "tests/support/warning_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -104,6 +105,54 @@ TEST_F(TitleReader, ReadsTheTreeWithItsFieldsAndAnimatesIt) {
   EXPECT_NEAR(look[0], 0, 1e-5f);
   EXPECT_NEAR(look[1], 2 / std::sqrt(20.0f), 1e-5f);
   EXPECT_NEAR(look[2], 4 / std::sqrt(20.0f), 1e-5f);
+}
+
+// A camera that moves while it looks at a cube, with a tilted Up, and a light that orbits:
+// whatever was drawn before, the objects stand at a time where that time alone puts them.
+TEST_F(TitleReader, AFrameDependsOnItsTimeAlone) {
+  const std::string title = R"(object Title: TTitleTestRoot
+  object Stage: TGLStage
+    object Light1: TGLLightSource
+      Position.X = 1
+      Position.Y = 2
+      Position.Z = 3
+    end
+    object Camera1: TGLCamera
+      Up.X = 0.3
+    end
+    object Cube1: TCube
+    end
+  end
+end
+animation
+  track Camera1.Position
+    key 0 (0, 2, 10)
+    key 2 (6, -3, 4)
+  end
+  look Camera1 at Cube1 from 0.5
+  orbit Light1 around Cube1 rate 90 from 1
+end
+)";
+  auto state = [](const TTitle &t) {
+    return std::array{Find<TGLBaseSceneObject>(t, "Camera1").Direction().Values(),
+                      Find<TGLBaseSceneObject>(t, "Camera1").Up().Values(),
+                      Find<TGLBaseSceneObject>(t, "Light1").Position().Values()};
+  };
+  TTitle stepped = ReadTitle(title, "steps.title");
+  const auto atRead = state(stepped);
+  for (int frame = 0; frame <= 20; ++frame)
+    stepped.Animation.Apply(frame * 0.1f);
+  TTitle jumped = ReadTitle(title, "jump.title");
+  jumped.Animation.Apply(2);
+  const auto a = state(stepped), b = state(jumped);
+  for (std::size_t v = 0; v < a.size(); ++v)
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(a[v][i], b[v][i], 1e-5f) << "value " << v << " component " << i << " after 21 frames";
+  stepped.Animation.Apply(0.2f); // back before both motions
+  const auto back = state(stepped);
+  for (std::size_t v = 0; v < a.size(); ++v)
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(back[v][i], atRead[v][i], 1e-6f) << "value " << v << " component " << i << " back at 0.2 s";
 }
 
 TEST_F(TitleReader, SettingsReplaceDefaultsEverywhere) {
@@ -240,8 +289,8 @@ TEST_F(TitleReader, RefusesSettingsTheTitleDoesNotDeclareOrAccept) {
 }
 
 TEST_F(TitleReader, CutsTracksAndKeysPastTheirBudgetsWithOneWarning) {
-  std::vector<std::string> warnings;
-  const TEngineWarningHandler old = SetEngineWarningHandler([&](const std::string &m) { warnings.push_back(m); });
+  TWarningCapture capture;
+  std::vector<std::string> &warnings = capture.Lines;
   std::string keys = "animation\n track Title.Tag\n";
   for (std::size_t i = 0; i < MaxTrackKeys + 5; ++i)
     keys += "  key " + std::to_string(i) + " " + std::to_string(i) + "\n";
@@ -264,7 +313,6 @@ TEST_F(TitleReader, CutsTracksAndKeysPastTheirBudgetsWithOneWarning) {
   const TTitle many = ReadTitle("object Title: TTitleTestRoot\nend\n" + tracks + "end\n", "many.title");
   EXPECT_EQ(many.Animation.Tracks().size(), MaxTitleTracks);
   EXPECT_EQ(warnings.size(), 1u);
-  SetEngineWarningHandler(old);
 }
 
 // Whatever a title is cut down to, reading it ends in a title or an error, never a crash.

@@ -6,10 +6,12 @@
 #include "geometry/vector_math.h"
 #include "materials/lib_material.h"
 #include "materials/material_library.h"
+#include "materials/picture_image.h"
 #include "opengl/rendering_context.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"
+#include "tests/support/warning_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,40 @@ TEST(SceneOnMesa, AViewerWithoutACameraClearsOnly) {
   const auto frame = s.Frame();
   EXPECT_EQ(TLitScene::At(frame, kSize / 2, kSize / 2), (TPixel{0, 0, 255}));
   EXPECT_EQ(s.Quad.Emitted, 0);
+}
+
+// Settings that draw less than they seem to ask for say so, once an object, however many
+// frames are drawn.
+TEST(SceneOnMesa, SlipsThatDrawNothingAreWarnedOnceAnObject) {
+  TLitScene s;
+  s.Quad.SetName("Sign");
+  TPicture picture;
+  picture.Bitmap().SetSize(2, 2);
+  dynamic_cast<TGLPersistentImage &>(s.Quad.Material().Texture().Image()).SetPicture(picture);
+  auto &library = *s.Root->CreateComponent<TGLMaterialLibrary>();
+  library.SetName("Library");
+  auto &linked = s.Add<TTestQuad>();
+  linked.SetName("Linked");
+  linked.Material().SetMaterialLibrary(&library);
+  linked.Material().SetLibMaterialName("Brass");
+  auto &unlinked = s.Add<TTestQuad>();
+  unlinked.SetName("Unlinked");
+  unlinked.Material().SetLibMaterialName("Brass");
+  TWarningCapture capture;
+  s.Frame();
+  s.Frame();
+  s.Viewer.SetName("View");
+  s.Viewer.SetCamera(nullptr);
+  s.Frame();
+  s.Frame();
+  EXPECT_EQ(capture.Lines,
+            (std::vector<std::string>{
+                "Sign: the texture has a picture but is disabled, so it is not drawn (set Disabled to False)",
+                "Linked: the material library entry \"Brass\" is not in Library, so the material's own settings "
+                "are drawn",
+                "Unlinked: the material library entry \"Brass\" has no library to come from (MaterialLibrary is "
+                "not set), so the material's own settings are drawn",
+                "View: it has no camera, so it draws only its background"}));
 }
 
 TEST(SceneOnMesa, TheContextHasItsFixedState) {
