@@ -11,6 +11,10 @@ namespace {
 
 using enum TTokenKind;
 
+// Past these a range or a stagger is a slip of the pen, not a title.
+constexpr std::size_t MaxGlyphIndex = std::size_t(1) << 20;
+constexpr double MaxStagger = 3600;
+
 class TSectionParser {
 public:
   TSectionParser(std::string_view text, const std::string &file, TTextPosition first,
@@ -26,6 +30,8 @@ private:
   void ParseOrbit();
   void ParseLookAt();
   void ParseTimeRange(TMotionText &motion);
+  TGlyphRangeText ParseGlyphRange();
+  std::size_t ParseIndex(const char *what);
   TKeyText ParseKey();
   TLiteral ParseLiteral();
   TEasing ParseEasing();
@@ -170,7 +176,7 @@ void TSectionParser::ParseTrack() {
   if (!kept)
     m_TooManyTracks.Warn(m_Lexer.File() + ":" + std::to_string(path.At.Line) + ": more than " +
                          std::to_string(MaxTitleTracks) + " tracks; the rest are left out");
-  TTrackText track{path.Text, path.At, {}};
+  TTrackText track{path.Text, path.At, {}, ParseGlyphRange()};
   while (!m_Lexer.Peek().Is(tkWord, "end")) {
     const TToken keyword = m_Lexer.Peek();
     if (!keyword.Is(tkWord, "key"))
@@ -192,6 +198,43 @@ void TSectionParser::ParseTrack() {
     m_Lexer.Fail(path.At, "the track of " + path.Text + " has no key; expected at least one");
   if (kept)
     m_Section.Tracks.push_back(std::move(track));
+}
+
+std::size_t TSectionParser::ParseIndex(const char *what) {
+  const TTextPosition at = m_Lexer.Peek().At;
+  const double index = ParseNumber(what);
+  if (!(index >= 0 && index <= static_cast<double>(MaxGlyphIndex) && index == std::floor(index)))
+    m_Lexer.Fail(at, std::string("expected ") + what + ", a whole number within 0.." + std::to_string(MaxGlyphIndex));
+  return static_cast<std::size_t>(index);
+}
+
+TGlyphRangeText TSectionParser::ParseGlyphRange() {
+  TGlyphRangeText range;
+  while (true) {
+    const TToken &next = m_Lexer.Peek();
+    if (next.Is(tkWord, "range") && !range.HasRange) {
+      range.RangeAt = m_Lexer.Next().At;
+      range.HasRange = true;
+      range.First = range.Last = ParseIndex("the range's first index");
+      if (m_Lexer.Peek().Is(tkWord, "to")) {
+        m_Lexer.Next();
+        const TTextPosition lastAt = m_Lexer.Peek().At;
+        range.Last = ParseIndex("the range's last index");
+        if (range.Last < range.First)
+          m_Lexer.Fail(lastAt, "expected the range's last index at or after its first");
+      }
+    } else if (next.Is(tkWord, "stagger") && !range.HasStagger) {
+      range.StaggerAt = m_Lexer.Next().At;
+      range.HasStagger = true;
+      const TTextPosition at = m_Lexer.Peek().At;
+      const double stagger = ParseNumber("the stagger, seconds from one glyph or line to the next");
+      if (!(stagger >= 0 && stagger <= MaxStagger))
+        m_Lexer.Fail(at, "expected the stagger within 0.." + FormatDouble(MaxStagger) + " seconds");
+      range.Stagger = static_cast<float>(stagger);
+    } else {
+      return range;
+    }
+  }
 }
 
 TKeyText TSectionParser::ParseKey() {

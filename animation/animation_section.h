@@ -8,6 +8,10 @@
 //       key 0 (0, 2, 10)
 //       key 2.5 (0, 2, 5) ease-out
 //     end
+//     track Text1.Glyphs.Opacity range 0 to 9 stagger 0.05
+//       key 0 0
+//       key 0.3 1
+//     end
 //     orbit Camera1 around Text1 rate ${speed} axis (0, 1, 0) from 2.5 to 6
 //     look Camera1 at Text1
 //   end
@@ -43,10 +47,23 @@ struct TKeyText {
   TEasing Easing;
 };
 
+// Which glyphs or lines a glyph track (Text1.Glyphs.Offset) addresses, and the delay between
+// one and the next: `range FIRST [to LAST]`, `stagger SECONDS`. Any other track refuses both.
+struct TGlyphRangeText {
+  bool HasRange = false;
+  std::size_t First = 0;
+  std::size_t Last = 0; // inclusive
+  TTextPosition RangeAt;
+  bool HasStagger = false;
+  float Stagger = 0;
+  TTextPosition StaggerAt;
+};
+
 struct TTrackText {
   std::string Path;
   TTextPosition At;
   std::vector<TKeyText> Keys;
+  TGlyphRangeText Range;
 };
 
 struct TMotionText {

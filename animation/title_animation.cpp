@@ -94,6 +94,35 @@ public:
     return TPropertyBinding::Resolve(m_Root, path, m_File, at);
   }
 
+  TGlyphTrack Glyphs(const TTrackText &text) const {
+    TGlyphTrack track = ResolveGlyphTrack(m_Root, text.Path, m_File, text.At);
+    const bool glyphs = track.Unit == TGlyphUnit::guGlyph;
+    track.BoundCount = track.Target->AnimatedCount(track.Unit);
+    if (text.Range.HasRange) {
+      track.First = text.Range.First;
+      track.Last = text.Range.Last;
+      if (track.Last >= track.BoundCount) {
+        const std::string object = text.Path.substr(0, text.Path.find('.'));
+        const std::string units = glyphs ? " glyphs" : " lines";
+        throw ETitleError(m_File, text.Range.RangeAt,
+                          "the range " + std::to_string(track.First) + " to " + std::to_string(track.Last) +
+                              " is past the text: " + object + " has " + std::to_string(track.BoundCount) + units +
+                              (track.BoundCount > 0 ? " (0 to " + std::to_string(track.BoundCount - 1) + ")" : ""));
+      }
+    }
+    track.Stagger = text.Range.Stagger;
+    for (const TKeyText &key : text.Keys) {
+      // A scale may be one number for all three axes.
+      const TVector4 value =
+          track.Property == TGlyphProperty::gpScale && key.Value.Kind == lkNumber
+              ? TVector4{static_cast<float>(key.Value.Numbers[0]), static_cast<float>(key.Value.Numbers[0]),
+                         static_cast<float>(key.Value.Numbers[0]), 0}
+              : Blended(track.Track.Kind(), key.Value);
+      track.Track.AddKey(key.Time, key.Easing, value);
+    }
+    return track;
+  }
+
 private:
   static TVector4 Tuple(const TLiteral &value, float fourth) {
     const auto &n = value.Numbers;
@@ -132,7 +161,20 @@ TTitleAnimation BindAnimation(TAnimationText section, TComponent &root, const st
   const TKeyReader reader(root, file);
   TTitleAnimation animation;
   animation.m_Tracks.reserve(section.Tracks.size());
+  animation.m_File = file;
   for (const TTrackText &text : section.Tracks) {
+    if (IsGlyphPath(root, text.Path)) {
+      animation.m_GlyphTracks.push_back(reader.Glyphs(text));
+      TAnimatedGlyphs *target = animation.m_GlyphTracks.back().Target;
+      if (std::find(animation.m_GlyphTargets.begin(), animation.m_GlyphTargets.end(), target) ==
+          animation.m_GlyphTargets.end())
+        animation.m_GlyphTargets.push_back(target);
+      continue;
+    }
+    if (text.Range.HasRange || text.Range.HasStagger)
+      throw ETitleError(file, text.Range.HasRange ? text.Range.RangeAt : text.Range.StaggerAt,
+                        "range and stagger are for the glyphs or lines of a text (Text1.Glyphs.Offset), not for " +
+                            text.Path);
     TPropertyBinding binding = reader.Resolve(text.Path, text.At);
     TTrack track(binding.Kind());
     for (const TKeyText &key : text.Keys) {
@@ -198,6 +240,15 @@ void TTitleAnimation::Apply(float t) {
       m_WrittenHeldKeys[i] = key;
     }
   }
+  std::size_t budget = MaxAnimatedGlyphs;
+  for (TAnimatedGlyphs *target : m_GlyphTargets) {
+    target->BeginGlyphStates();
+    for (const TGlyphTrack &track : m_GlyphTracks)
+      if (track.Target == target && !track.Apply(t, budget))
+        m_TooManyGlyphs.Warn(m_File + ": glyph tracks animate more than " + std::to_string(MaxAnimatedGlyphs) +
+                             " glyphs a frame; the rest stay at rest");
+    target->EndGlyphStates();
+  }
   for (const TOrbitMotion &orbit : m_Orbits)
     orbit.Apply(t);
   for (const TLookAtMotion &look : m_LookAts)
@@ -208,6 +259,8 @@ float TTitleAnimation::Duration() const {
   float end = 0;
   for (const TBoundTrack &bound : m_Tracks)
     end = std::max(end, bound.Track.EndTime());
+  for (const TGlyphTrack &track : m_GlyphTracks)
+    end = std::max(end, track.EndTime());
   for (const TSegment &segment : m_Segments)
     end = std::max(end, segment.End);
   auto motionEnd = [&](float start, float stop) { end = std::max(end, std::isfinite(stop) ? stop : start); };

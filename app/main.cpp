@@ -2,6 +2,7 @@
 // window is closed or the animation terminates the application.
 #include "animation/title_player.h"
 #include "app/main_window.h"
+#include "app/title_fields.h"
 #include "app/title_window.h"
 #include "components/classregistry.h"
 #include "display/video_modes.h"
@@ -36,7 +37,8 @@ runs in. With a title file, plays that title in a window until the window is clo
 
 struct TOptions {
   std::string File;
-  std::vector<TFieldSetting> Settings;
+  // NAME=VALUE as given; the title decides how its values are encoded (app/title_fields.h).
+  std::vector<std::string> Settings;
   bool Watch = false;
 };
 
@@ -45,8 +47,9 @@ TOptions ParseOptions(TCommandLine &commandLine) {
   std::string argument;
   while (commandLine.Next(argument)) {
     if (argument == "--set") {
+      options.Settings.push_back(commandLine.Value(argument));
       try {
-        options.Settings.push_back(FieldSettingFromCommandLine(commandLine.Value(argument)));
+        ParseFieldSetting(options.Settings.back());
       } catch (const EFieldSetting &error) {
         commandLine.Refuse(error.Message());
       }
@@ -84,8 +87,9 @@ int PlayTitle(TCommandLine &commandLine, TApplication &application, const TOptio
   RegisterClass<TTimer>();
   RegisterClass<TTitleWindow>();
   TTitle title;
+  std::vector<TFieldSetting> settings;
   try {
-    title = LoadTitle(options.File, options.Settings);
+    title = LoadTitleWithArguments(options.File, options.Settings, &settings);
   } catch (const Exception &error) {
     commandLine.Refuse(error.Message());
   }
@@ -93,7 +97,7 @@ int PlayTitle(TCommandLine &commandLine, TApplication &application, const TOptio
     return 1;
   try {
     application.CreateForm(TitleWindow);
-    TitleWindow->Open(std::move(title), options.File, options.Settings, options.Watch);
+    TitleWindow->Open(std::move(title), options.File, std::move(settings), options.Watch);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "titlefly: %s\n", ExceptionMessage(error).c_str());
     return 1;

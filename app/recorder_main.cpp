@@ -15,8 +15,17 @@
 //
 // SIGINT, SIGTERM and SIGHUP end the recording after the tick under way: every output is
 // closed as at the end, so that what was made so far plays.
+//
+// With --title it records a title file instead (animation/title_player.h): the title's clock
+// starts at 0 on the first frame and advances a frame time at each frame, and each picture is
+// the title at its time, so a still and a frame of the same time are the same picture. With
+// --data each row of a CSV file is recorded by a process of its own (app/title_batch.h).
+#include "animation/title_player.h"
 #include "app/main_window.h"
+#include "app/title_batch.h"
+#include "app/title_fields.h"
 #include "app/virtual_clock.h"
+#include "geometry/engine_warnings.h"
 #include "objects/mesh.h"
 #include "objects/space_text.h"
 #include "opengl/entry_points.h"
@@ -45,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -281,11 +291,266 @@ std::string Seconds(double seconds) {
   return text;
 }
 
+// The clips the options ask for (--video, --animation), opened; their names in names.
+std::vector<std::unique_ptr<TFrameSink>> OpenClips(const TRecorderOptions &options, std::vector<std::string> &names) {
+  std::vector<std::unique_ptr<TFrameSink>> clips;
+  if (!options.Video.empty()) {
+    TVideoSettings settings;
+    settings.Format = *VideoFormatOf(options.Video);
+    settings.Rate = options.Rate;
+    settings.FrameWidth = options.Width;
+    settings.FrameHeight = options.Height;
+    settings.ClipWidth = options.Scale.Width;
+    settings.ClipHeight = options.Scale.Height;
+    settings.Alpha = options.Alpha;
+    settings.Crf = options.Crf;
+    settings.Preset = options.Preset;
+    clips.push_back(std::make_unique<TVideoEncoder>(options.Video, settings));
+    names.push_back(options.Video);
+  }
+  if (!options.Animation.empty()) {
+    clips.push_back(std::make_unique<TWebPAnimation>(options.Animation, options.Rate, options.Scale.Width,
+                                                     options.Scale.Height, options.Alpha));
+    names.push_back(options.Animation);
+  }
+  return clips;
+}
+
+// --stage-times: where the time went, from the drawing thread's times, the pipelines' own
+// converting and the sinks' times.
+void PrintStageTimes(const TDrawTimes &drawTimes, double convertSeconds,
+                     const std::vector<std::unique_ptr<TFrameSink>> &clips,
+                     std::initializer_list<const TFrameSink *> others, double wall) {
+  TSinkTimes sinks;
+  for (const auto &clip : clips)
+    sinks = {sinks.Convert + clip->Times().Convert, sinks.Encode + clip->Times().Encode};
+  for (const TFrameSink *other : others)
+    if (other)
+      sinks = {sinks.Convert + other->Times().Convert, sinks.Encode + other->Times().Encode};
+  std::fprintf(stderr,
+               "titlefly-record: stage times: draw %s, read-back %s (drawing thread); convert %s, encode %s "
+               "(encoding thread); wall %s\n",
+               Seconds(drawTimes.Draw).c_str(), Seconds(drawTimes.ReadBack).c_str(),
+               Seconds(convertSeconds + sinks.Convert).c_str(), Seconds(sinks.Encode).c_str(), Seconds(wall).c_str());
+}
+
+} // namespace
+
+namespace {
+
+// The title's frames: frame n (from 0) shows title time Start + n / rate, up to its End (or,
+// for a title that holds still, one frame).
+struct TTitleFrames {
+  double Start = 0;
+  double End = 0;
+  TFrameRate Rate;
+
+  double Time(int frame, int moment = 0, int moments = 1) const {
+    return Start +
+           (static_cast<double>(frame) * moments + moment) * Rate.Den / (static_cast<double>(Rate.Num) * moments);
+  }
+  int Count() const {
+    // Times are singles in the file: 0.8 s at 30 a second is 24 frames, not 25.
+    const double frames = (End - Start) * Rate.Num / Rate.Den;
+    return std::max(1, static_cast<int>(std::ceil(frames - 1e-4)));
+  }
+};
+
+// The still pictures, each to its own file, by its number among them.
+class TStillWriter : public TFrameSink {
+public:
+  explicit TStillWriter(const std::vector<TRecorderOptions::TStill> &stills, bool alpha)
+      : m_Stills(stills), m_Alpha(alpha) {}
+  void Write(const TFrame &frame) override {
+    const TStopwatch encode;
+    WritePngFrame(frame, m_Stills[static_cast<std::size_t>(frame.Number)].File, TPngFrameWriter::kDefaultLevel,
+                  m_Alpha);
+    m_Times.Encode += encode.Seconds();
+  }
+  void Finish() override {}
+
+private:
+  const std::vector<TRecorderOptions::TStill> &m_Stills;
+  bool m_Alpha;
+};
+
+std::string SegmentNames(const std::vector<TSegment> &segments) {
+  std::string names;
+  for (const TSegment &segment : segments)
+    names += (names.empty() ? "" : ", ") + segment.Name;
+  return names.empty() ? "none" : names;
+}
+
+// titlefly-record --title FILE.title: the title's frames at --fps from 0 (or from its
+// segment's start), and its stills, on the title's own clock.
+int RecordTitle(TCommandLine &commandLine, const TRecorderOptions &options) {
+  RegisterTitleClasses();
+  SetEngineWarningHandler(
+      [](const std::string &message) { std::fprintf(stderr, "titlefly-record: warning: %s\n", message.c_str()); });
+  TTitle title;
+  try {
+    title = LoadTitleWithArguments(options.Title, options.Settings);
+  } catch (const Exception &error) {
+    commandLine.Refuse(error.Message());
+  }
+  if (options.Fields) {
+    std::fputs(FieldsJson(title, options.Title).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (!options.Data.empty())
+    return RecordRows(commandLine, options, title);
+
+  TTitleFrames grid{0, title.Animation.Duration(), options.Rate};
+  if (!options.Segment.empty()) {
+    const TSegment *segment = FindSegment(title.Animation.Segments(), options.Segment);
+    if (!segment)
+      commandLine.Refuse("--segment " + options.Segment + ": the title has no segment '" + options.Segment +
+                         "'; it has " + SegmentNames(title.Animation.Segments()));
+    grid.Start = segment->Start;
+    grid.End = segment->End;
+  }
+  const bool sequence = !options.Folder.empty() || !options.Video.empty() || !options.Animation.empty();
+  const int count = sequence ? grid.Count() : 0;
+  const std::string rate = std::to_string(options.Rate.Num) + "/" + std::to_string(options.Rate.Den);
+  if (sequence && options.First > count)
+    commandLine.Refuse("--frames " + std::to_string(options.First) + "-" +
+                       (options.Last == 0x7fffffff ? "" : std::to_string(options.Last)) +
+                       " starts past the title's end: it has " + std::to_string(count) + " frames at " + rate +
+                       " a second");
+  if (!options.Folder.empty() && options.Every > count)
+    commandLine.Refuse("--every " + std::to_string(options.Every) + " keeps no picture: the title has " +
+                       std::to_string(count) + " frames at " + rate + " a second");
+
+  TApplication application;
+  application.OnException = [](TPersistent *, const std::exception &error) {
+    std::fprintf(stderr, "titlefly-record: %s\n", ExceptionMessage(error).c_str());
+  };
+  TComponent owner(nullptr);
+  TGLStageViewer &viewer = *owner.CreateComponent<TGLStageViewer>();
+  try {
+    viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {1, options.Alpha});
+    const int samples = ChooseSamples(commandLine, options, viewer.MaxOffscreenSamples());
+    if (samples > 1)
+      viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {samples, options.Alpha});
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "titlefly-record: %s\n", ExceptionMessage(error).c_str());
+    return 1;
+  }
+  TTitlePlayer player(viewer);
+  player.Show(std::move(title));
+
+  if (!options.Folder.empty())
+    PrepareFolder(commandLine, options.Folder);
+  std::vector<std::unique_ptr<TFrameSink>> clips;
+  std::unique_ptr<TPngFrameWriter> pictures;
+  std::unique_ptr<TTicksFile> ticks;
+  try {
+    std::vector<std::string> names;
+    clips = OpenClips(options, names);
+    if (!options.Folder.empty()) {
+      pictures = std::make_unique<TPngFrameWriter>(options.Folder, options.PngLevel, options.Alpha);
+      ticks = std::make_unique<TTicksFile>(options.Folder);
+    }
+  } catch (const Exception &error) {
+    clips.clear();
+    commandLine.Refuse(error.Message());
+  }
+
+  const int first = options.First - 1;
+  const int end = sequence ? std::min(options.Last, count) : 0;
+  const int keptPictures = pictures ? end / options.Every - first / options.Every : 0;
+  const int keptFrames = clips.empty() ? 0 : end - first;
+  TProgress progress(keptPictures + keptFrames + static_cast<int>(options.Stills.size()), options.Quiet);
+  std::vector<TFrameSink *> clipSinks;
+  clipSinks.reserve(clips.size());
+  for (const auto &clip : clips)
+    clipSinks.push_back(clip.get());
+  const TPipelineSettings pipelineSettings{options.DrawWidth(), options.DrawHeight(), options.Supersample,
+                                           options.Alpha, options.Premultiplied};
+  TStillWriter stillWriter(options.Stills, options.Alpha);
+  const TStopwatch wall;
+  TDrawTimes drawTimes;
+  const TContextHeld context(viewer);
+  const int blur = options.MotionBlur;
+  int done = 0;
+  int framesDone = 0;
+  double convertSeconds = 0;
+  CatchStopSignals();
+  try {
+    if (sequence) {
+      TFramePipeline pipeline(pipelineSettings, clipSinks, pictures.get());
+      TFrameReader reader(viewer, pipeline, drawTimes);
+      TBlurSum blurSum;
+      if (ticks)
+        ticks->Write("frame,time\n");
+      for (int frame = first; frame < end && StopSignal == 0; ++frame) {
+        player.Play(grid.Time(frame));
+        reader.Invalidate();
+        if (pictures && (frame + 1) % options.Every == 0) {
+          pipeline.Submit(reader.Current(), frame + 1, false);
+          progress.Update(++done);
+        }
+        if (ticks)
+          ticks->Write(std::to_string(frame + 1) + ',' + Number(player.TitleTime()) + '\n');
+        if (!clips.empty()) {
+          if (blur == 1) {
+            pipeline.Submit(reader.Current(), frame - first, true);
+          } else {
+            // The frame's moments spread over its time, the first at its start.
+            blurSum.Add(*reader.Current());
+            for (int moment = 1; moment < blur; ++moment) {
+              player.Play(grid.Time(frame, moment, blur));
+              reader.Invalidate();
+              blurSum.Add(*reader.Current());
+            }
+            std::shared_ptr<TPixels> mean = pipeline.Buffer();
+            blurSum.Take(*mean);
+            pipeline.Submit(mean, frame - first, true);
+          }
+          progress.Update(++done);
+        }
+        framesDone = frame + 1 - first;
+      }
+      pipeline.Finish();
+      convertSeconds += pipeline.ConvertSeconds();
+      if (ticks)
+        ticks->Close();
+    }
+    if (!options.Stills.empty() && StopSignal == 0) {
+      TFramePipeline pipeline(pipelineSettings, {}, &stillWriter);
+      TFrameReader reader(viewer, pipeline, drawTimes);
+      for (std::size_t still = 0; still < options.Stills.size() && StopSignal == 0; ++still) {
+        player.Play(options.Stills[still].Seconds);
+        reader.Invalidate();
+        pipeline.Submit(reader.Current(), static_cast<int>(still), false);
+        progress.Update(++done);
+      }
+      pipeline.Finish();
+      convertSeconds += pipeline.ConvertSeconds();
+    }
+  } catch (const std::exception &error) {
+    progress.Finish();
+    std::fprintf(stderr, "titlefly-record: %s\n", ExceptionMessage(error).c_str());
+    return 1;
+  }
+  progress.Finish();
+  if (options.StageTimes)
+    PrintStageTimes(drawTimes, convertSeconds, clips, {pictures.get(), &stillWriter}, wall.Seconds());
+  if (StopSignal == 0)
+    return 0;
+  const int signal = StopSignal;
+  std::fprintf(stderr, "titlefly-record: stopped by %s at frame %d of %d\n", SignalName(signal), first + framesDone,
+               end);
+  return 128 + signal;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   TCommandLine commandLine("titlefly-record", argc, argv, RecorderHelp);
   const TRecorderOptions options = ParseRecorderOptions(commandLine);
+  if (!options.Title.empty())
+    return RecordTitle(commandLine, options);
   const std::string madeFolder = options.Folder.empty() ? "" : PrepareFolder(commandLine, options.Folder);
   // A refusal found once the animation is known takes back the folder it made.
   const auto refuseAfterFolder = [&](const std::string &message) {
@@ -340,25 +605,7 @@ int main(int argc, char **argv) {
   std::unique_ptr<TPngFrameWriter> pictures;
   std::unique_ptr<TTicksFile> ticks;
   try {
-    if (!options.Video.empty()) {
-      TVideoSettings settings;
-      settings.Format = *VideoFormatOf(options.Video);
-      settings.Rate = options.Rate;
-      settings.FrameWidth = options.Width;
-      settings.FrameHeight = options.Height;
-      settings.ClipWidth = options.Scale.Width;
-      settings.ClipHeight = options.Scale.Height;
-      settings.Alpha = options.Alpha;
-      settings.Crf = options.Crf;
-      settings.Preset = options.Preset;
-      clips.push_back(std::make_unique<TVideoEncoder>(options.Video, settings));
-      clipNames.push_back(options.Video);
-    }
-    if (!options.Animation.empty()) {
-      clips.push_back(std::make_unique<TWebPAnimation>(options.Animation, options.Rate, options.Scale.Width,
-                                                       options.Scale.Height, options.Alpha));
-      clipNames.push_back(options.Animation);
-    }
+    clips = OpenClips(options, clipNames);
     if (!options.Folder.empty()) {
       pictures = std::make_unique<TPngFrameWriter>(options.Folder, options.PngLevel, options.Alpha);
       ticks = std::make_unique<TTicksFile>(options.Folder);
@@ -466,19 +713,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   progress.Finish();
-  if (options.StageTimes) {
-    TSinkTimes sinks;
-    for (const auto &clip : clips)
-      sinks = {sinks.Convert + clip->Times().Convert, sinks.Encode + clip->Times().Encode};
-    if (pictures)
-      sinks = {sinks.Convert + pictures->Times().Convert, sinks.Encode + pictures->Times().Encode};
-    std::fprintf(stderr,
-                 "titlefly-record: stage times: draw %s, read-back %s (drawing thread); convert %s, encode %s "
-                 "(encoding thread); wall %s\n",
-                 Seconds(drawTimes.Draw).c_str(), Seconds(drawTimes.ReadBack).c_str(),
-                 Seconds(pipeline.ConvertSeconds() + sinks.Convert).c_str(), Seconds(sinks.Encode).c_str(),
-                 Seconds(wall.Seconds()).c_str());
-  }
+  if (options.StageTimes)
+    PrintStageTimes(drawTimes, pipeline.ConvertSeconds(), clips, {pictures.get()}, wall.Seconds());
   if (StopSignal == 0)
     return 0;
   std::string kept;

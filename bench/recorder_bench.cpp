@@ -10,18 +10,22 @@
 // realtime_factor, over processor seconds as cpu_realtime_factor; above 1 is faster than the
 // clip plays).
 //
-// Editors' clips: the title at 1280x720, 1920x1080 and 3840x2160 into H.264, ProRes 4444 with
-// alpha, VP9 with alpha and FFV1 (30 frames a second, 3.1 s), with one sample a pixel and with
-// four; besides the counters above, the recorder's own stage times (--stage-times): drawing and
-// reading back on its main thread (draw_s, read_back_s), converting and encoding on its second
-// (convert_s, encode_s).
+// Editors' clips: the title into H.264, ProRes 4444 with alpha, VP9 with alpha and FFV1 (30
+// frames a second, 3.1 s), with one sample a pixel and with four, at the sizes --clip-sizes
+// names: 160x90 unless asked (a quick run that only shows nothing rotted), and
+// --clip-sizes=1280x720,1920x1080,3840x2160 for the real measure. Besides the counters above:
+// the wall time over the clip's length (wall_per_clip: below 1 is faster than real time), the
+// recorder's own stage times (--stage-times): drawing and reading back on its main thread
+// (draw_s, read_back_s), converting and encoding on its second (convert_s, encode_s), and the
+// load average when the recording ended (load_1min), for telling a busy machine's figures apart.
+// Medians: --benchmark_repetitions=3.
 //
 // One PNG frame: a real frame of the title (the recorder's own at tick 98, read back from its
 // picture) written by the old path (rows copied into a 24-bit bitmap, flipped and swapped to
 // blue-green-red, then stb_image_write at its default level) and by the new one (libpng at the
 // fast level, straight from the read-back rows).
 //
-//   recorder_bench [--benchmark_...] RECORDER PROGRAM_FOLDER
+//   recorder_bench [--benchmark_...] [--clip-sizes=WxH,...] [RECORDER PROGRAM_FOLDER]
 // PROGRAM_FOLDER holds files/1.bmp; by default the build's program folder and recorder.
 #include "pictures/bitmap.h"
 #include "recorder/png_frame_writer.h"
@@ -45,7 +49,9 @@ namespace {
 
 std::string Recorder = TITLEFLY_RECORDER;
 std::string ProgramFolder = TITLEFLY_PROGRAM_DIR;
-const std::string Scratch = std::filesystem::temp_directory_path().string() + "/titlefly-recorder-bench";
+// One a process: runs side by side (several builds on one machine) keep apart.
+const std::string Scratch =
+    std::filesystem::temp_directory_path().string() + "/titlefly-recorder-bench-" + std::to_string(getpid());
 
 constexpr int kTicks = 308;
 constexpr double kClipSeconds = 3.1; // 93 frames at 30 a second
@@ -135,13 +141,22 @@ void BM_EditorsClip(benchmark::State &state, const std::vector<std::string> &arg
   all.emplace_back("--stage-times");
   TRecording recording;
   for (auto _ : state) {
-    recording = Record(all);
+    try {
+      recording = Record(all);
+    } catch (const std::runtime_error &error) {
+      state.SkipWithError(error.what());
+      break;
+    }
     state.SetIterationTime(recording.Seconds);
   }
+  double load = 0;
+  getloadavg(&load, 1);
   state.counters["peak_rss_mib"] = recording.PeakMiB;
   state.counters["cpu_s"] = recording.CpuSeconds;
+  state.counters["wall_per_clip"] = recording.Seconds / kClipSeconds;
   state.counters["realtime_factor"] = kClipSeconds / recording.Seconds;
   state.counters["cpu_realtime_factor"] = kClipSeconds / recording.CpuSeconds;
+  state.counters["load_1min"] = load;
   state.counters["draw_s"] = StageSeconds(recording.Errors, "draw");
   state.counters["read_back_s"] = StageSeconds(recording.Errors, "read-back");
   state.counters["convert_s"] = StageSeconds(recording.Errors, "convert");
@@ -149,7 +164,7 @@ void BM_EditorsClip(benchmark::State &state, const std::vector<std::string> &arg
   std::filesystem::remove_all(Scratch);
 }
 
-void RegisterEditorsClips() {
+void RegisterEditorsClips(const std::vector<std::string> &sizes) {
   struct TFormat {
     const char *Name;
     const char *File;
@@ -159,7 +174,7 @@ void RegisterEditorsClips() {
                              {"prores4444_alpha", "clip.mov", true},
                              {"vp9_alpha", "clip.webm", true},
                              {"ffv1", "clip.mkv", false}};
-  for (const char *size : {"1280x720", "1920x1080", "3840x2160"})
+  for (const std::string &size : sizes)
     for (const TFormat &format : formats)
       for (const char *samples : {"1", "4"}) {
         std::vector<std::string> arguments{"--video", Scratch + "/" + format.File, "--size", size, "--samples",
@@ -242,18 +257,41 @@ void BM_PngFrameNew(benchmark::State &state) {
 }
 BENCHMARK(BM_PngFrameNew)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
+// The sizes of --clip-sizes=WxH,... (removed from the arguments); the tiny one without it.
+std::vector<std::string> TakeClipSizes(int &argc, char **argv) {
+  const std::string flag = "--clip-sizes=";
+  std::vector<std::string> sizes;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind(flag, 0) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    std::stringstream list(argument.substr(flag.size()));
+    for (std::string size; std::getline(list, size, ',');)
+      if (!size.empty())
+        sizes.push_back(size);
+  }
+  argc = kept;
+  if (sizes.empty())
+    sizes.emplace_back("160x90");
+  return sizes;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  const std::vector<std::string> sizes = TakeClipSizes(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (argc == 3) {
     Recorder = argv[1];
     ProgramFolder = argv[2];
   } else if (argc != 1) {
-    std::fprintf(stderr, "usage: recorder_bench [--benchmark_...] [RECORDER PROGRAM_FOLDER]\n");
+    std::fprintf(stderr, "usage: recorder_bench [--benchmark_...] [--clip-sizes=WxH,...] [RECORDER PROGRAM_FOLDER]\n");
     return 2;
   }
-  RegisterEditorsClips();
+  RegisterEditorsClips(sizes);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -466,7 +466,8 @@ TTextLayout TTextShaper::Layout(std::string_view utf8, const TTextLayoutOptions 
               missing.insert(c);
           }
           layout.Glyphs.push_back({item.Face, info[g].codepoint, pen + position[g].x_offset * scale,
-                                   baseline + position[g].y_offset * scale});
+                                   baseline + position[g].y_offset * scale,
+                                   paragraphStart + lineStart + info[g].cluster});
           const std::int32_t advance = position[g].x_advance + (position[g].x_advance != 0 ? bold : 0);
           run.XAdvance.push_back(advance);
           run.XOffset.push_back(position[g].x_offset);

@@ -46,12 +46,15 @@ struct TTextLayoutOptions {
   std::size_t MaxCharacters = std::size_t(1) << 16;
 };
 
-// One glyph placed: the face's number, HarfBuzz's glyph id and the glyph origin.
+// One glyph placed: the face's number, HarfBuzz's glyph id, the glyph origin, and the index of
+// the first character of its cluster among the characters laid out (line breaks included), which
+// gives the glyphs' logical order.
 struct TPlacedGlyph {
   int Face = 0;
   std::uint32_t Glyph = 0;
   double X = 0;
   double Y = 0;
+  std::size_t Character = 0;
 };
 
 // One shaped run, glyphs in visual order. Advances and offsets in the face's design units, as

@@ -4,6 +4,7 @@
 #include "objects/glyph_lists.h"
 #include "opengl/rendering_context.h"
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -41,6 +42,34 @@ std::optional<TGlyphSolid> BuildShapedGlyphSolid(TTextShaper &shaper, TGlyphTess
   return solid;
 }
 
+namespace {
+
+TVector4 InkBoxOf(const TGlyphSolid &solid) {
+  float box[4] = {0, 0, 0, 0};
+  bool any = false;
+  auto add = [&](float x, float y) {
+    box[0] = any ? std::min(box[0], x) : x;
+    box[1] = any ? std::min(box[1], y) : y;
+    box[2] = any ? std::max(box[2], x) : x;
+    box[3] = any ? std::max(box[3], y) : y;
+    any = true;
+  };
+  for (const TVector2 &v : solid.Face)
+    add(v[0], v[1]);
+  for (const TGlyphWallVertex &v : solid.Walls)
+    add(v.Position[0], v.Position[1]);
+  for (const TGlyphBevelVertex &v : solid.Bevel)
+    add(v.Position[0], v.Position[1]);
+  return {box[0], box[1], box[2], box[3]};
+}
+
+} // namespace
+
+TVector4 TShapedGlyphCache::InkBox(GLuint list) const {
+  const auto key = m_Keys.find(list);
+  return key == m_Keys.end() ? TVector4{0, 0, 0, 0} : m_Entries.at(key->second).Box;
+}
+
 TShapedGlyphCache::~TShapedGlyphCache() {
   if (ActiveDC() == HDC{})
     return;
@@ -65,7 +94,7 @@ GLuint TShapedGlyphCache::Acquire(const TShapedGlyphKey &key) {
   GL.glNewList(list, GL_COMPILE);
   EmitGlyphSolid(*solid);
   GL.glEndList();
-  m_Entries[key] = {list, 1};
+  m_Entries[key] = {list, 1, InkBoxOf(*solid)};
   m_Keys[list] = key;
   return list;
 }

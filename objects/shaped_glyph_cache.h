@@ -49,6 +49,9 @@ public:
   GLuint Acquire(const TShapedGlyphKey &key);
   // One reference less; the list is deleted with its last one. 0 and unknown lists are ignored.
   void Release(GLuint list);
+  // The ink box of a held list's glyph about its origin, scene units: min x, min y, max x,
+  // max y; all 0 for an empty glyph or a list the cache does not hold.
+  TVector4 InkBox(GLuint list) const;
 
   int Count() const { return static_cast<int>(m_Entries.size()); }
   // Solids built since the cache was made: once per glyph while any text holds it.
@@ -58,6 +61,7 @@ private:
   struct TEntry {
     GLuint List = 0;
     int References = 0;
+    TVector4 Box{0, 0, 0, 0};
   };
   std::map<TShapedGlyphKey, TEntry> m_Entries;
   std::map<GLuint, TShapedGlyphKey> m_Keys;

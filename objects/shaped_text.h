@@ -12,10 +12,15 @@
 // cannot be made while another is being compiled), when a property changed; problems with the
 // text (invalid UTF-8, past the budget, an unknown family, characters no face has) are reported
 // then through the engine's warnings, one line each.
+//
+// A title's glyph tracks move, scale, colour and fade single glyphs and lines
+// (geometry/glyph_states.h). While any glyph is away from rest the text is drawn glyph by glyph
+// with those states instead of from its list; the meshes stay the shared ones.
 #pragma once
 
 #include "fonts/text_shaper.h"
 #include "geometry/engine_warnings.h"
+#include "geometry/glyph_states.h"
 #include "opengl/entry_points.h"
 #include "scene/stage_object.h"
 
@@ -23,7 +28,7 @@
 #include <string>
 #include <vector>
 
-class TGLShapedText : public TGLStageObject {
+class TGLShapedText : public TGLStageObject, public TAnimatedGlyphs {
 public:
   explicit TGLShapedText(TComponent *owner);
   ~TGLShapedText() override;
@@ -67,10 +72,19 @@ public:
   // Distinct glyph meshes held.
   std::size_t GlyphMeshCount() const { return m_Held.size(); }
 
+  std::size_t AnimatedCount(TGlyphUnit unit) override;
+  void BeginGlyphStates() override;
+  std::span<TGlyphState> GlyphStates(TGlyphUnit unit) override;
+  void EndGlyphStates() override;
+  // The layout's index of the glyph that is number logical in reading order.
+  std::size_t LayoutIndex(std::size_t logical) const { return m_Order[logical]; }
+
 private:
   void Changed();
+  void PrepareLayout();
   void PrepareGlyphs();
   void ReleaseGlyphs();
+  void EmitAnimatedGlyphs(TRenderContextInfo &rci);
 
   std::string m_Text;
   TTextFaceRequest m_Face{"DejaVu Sans"};
@@ -83,9 +97,22 @@ private:
   float m_BevelDepth = 0;
   std::int32_t m_BevelSegments = 1;
 
+  bool m_LayoutChanged = true;
   bool m_GlyphsChanged = true;
   TTextLayout m_Layout;
+  // Layout indices in logical order, and the line of each layout glyph.
+  std::vector<std::size_t> m_Order;
+  std::vector<std::size_t> m_LineOf;
   // The list of each placed glyph (0: nothing to draw), and the lists held, one reference each.
   std::vector<GLuint> m_Lists;
   std::vector<GLuint> m_Held;
+  // Ink boxes (min x, min y, max x, max y; scene units): of each glyph about its origin, and of
+  // each line as placed.
+  std::vector<TVector4> m_GlyphBoxes;
+  std::vector<TVector4> m_LineBoxes;
+
+  // Glyph states in logical order, line states, and last frame's, to see a change.
+  std::vector<TGlyphState> m_GlyphStates, m_LineStates;
+  std::vector<TGlyphState> m_ShownGlyphStates, m_ShownLineStates;
+  bool m_StatesActive = false;
 };

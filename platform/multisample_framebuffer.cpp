@@ -55,7 +55,7 @@ int TMultisampleFramebuffer::MaxSamples() {
   return samples;
 }
 
-bool TMultisampleFramebuffer::Create(int width, int height, int samples) {
+bool TMultisampleFramebuffer::Create(int width, int height, int samples, bool stencil) {
   const TFramebufferCalls &gl = Calls();
   if (!gl.Complete())
     return false;
@@ -69,7 +69,7 @@ bool TMultisampleFramebuffer::Create(int width, int height, int samples) {
     gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, count, format, width, height);
   };
   storage(m_Renderbuffers[0], samples, GL_RGBA8);
-  storage(m_Renderbuffers[1], samples, GL_DEPTH24_STENCIL8);
+  storage(m_Renderbuffers[1], samples, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24);
   storage(m_Renderbuffers[2], 0, GL_RGBA8);
   gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[1]);
@@ -77,7 +77,8 @@ bool TMultisampleFramebuffer::Create(int width, int height, int samples) {
   bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   gl.BindFramebuffer(GL_FRAMEBUFFER, m_Framebuffers[0]);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffers[0]);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_Renderbuffers[1]);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                             GL_RENDERBUFFER, m_Renderbuffers[1]);
   complete = complete && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (!complete)
     Delete();

@@ -19,9 +19,11 @@ public:
   // The most samples a pixel the current context offers; 0 without framebuffer objects.
   static int MaxSamples();
 
-  // Makes the renderbuffers (colour with alpha, depth with stencil) and binds the framebuffer
-  // for drawing. False when the entry points are missing or the framebuffer is incomplete.
-  bool Create(int width, int height, int samples);
+  // Makes the renderbuffers (colour with alpha, depth, and stencil when asked) and binds the
+  // framebuffer for drawing. False when the entry points are missing or the framebuffer is
+  // incomplete. Without stencil the depth buffer is cleared whole: llvmpipe clears a combined
+  // depth-stencil buffer's depth alone value by value, several times slower.
+  bool Create(int width, int height, int samples, bool stencil);
   // Resolves the samples and binds the result for glReadPixels; BindForDrawing binds back.
   void BindForReading();
   void BindForDrawing();
@@ -34,6 +36,6 @@ private:
   int m_Height = 0;
   // Multisampled, resolved.
   std::uint32_t m_Framebuffers[2] = {0, 0};
-  // Multisampled colour, multisampled depth and stencil, resolved colour.
+  // Multisampled colour, multisampled depth (with stencil), resolved colour.
   std::uint32_t m_Renderbuffers[3] = {0, 0, 0};
 };

@@ -1,6 +1,7 @@
 #include "recorder/frame_pipeline.h"
 
 #include <array>
+#include <sys/mman.h>
 
 namespace {
 
@@ -18,6 +19,18 @@ const std::array<std::array<std::uint8_t, 256>, 256> &UnpremultiplyTable() {
     return result;
   }();
   return *table;
+}
+
+// A buffer of size bytes, made at once in huge pages where the kernel offers them: a 4K
+// drawing takes 33 MB, and faulting it in 4 KiB pages costs more than a frame's drawing.
+void Allocate(TPixels &pixels, std::size_t size) {
+  pixels.reserve(size);
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  std::uint8_t *const data = pixels.data();
+  const std::size_t skip = (kHugePage - reinterpret_cast<std::uintptr_t>(data) % kHugePage) % kHugePage;
+  if (size > skip + kHugePage)
+    madvise(data + skip, (size - skip) / kHugePage * kHugePage, MADV_HUGEPAGE);
+  pixels.resize(size);
 }
 
 } // namespace
@@ -71,8 +84,13 @@ void Unpremultiply(TPixels &frame) {
 
 TFramePipeline::TFramePipeline(const TPipelineSettings &settings, std::vector<TFrameSink *> clips, TFrameSink *pictures)
     : m_Settings(settings), m_Clips(std::move(clips)), m_Pictures(pictures) {
-  for (std::size_t i = 0; i < kBuffers; ++i)
+  const auto drawn = static_cast<std::size_t>(settings.Width) * static_cast<std::size_t>(settings.Height) * 4;
+  for (std::size_t i = 0; i < kBuffers; ++i) {
     m_Buffers.push_back(std::make_shared<TPixels>());
+    Allocate(*m_Buffers.back(), drawn);
+  }
+  if (settings.Supersample > 1 || (settings.Alpha && !settings.Premultiplied))
+    Allocate(m_Finished, drawn / (static_cast<std::size_t>(settings.Supersample) * settings.Supersample));
   m_Thread = std::thread([this] { Run(); });
 }
 

@@ -6,15 +6,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <numeric>
 #include <optional>
 
 const char *const RecorderHelp = R"(usage: titlefly-record [FOLDER] [--video CLIP] [--animation PICTURE] [options]
+       titlefly-record --title FILE.title [--set NAME=VALUE]... [outputs] [options]
+       titlefly-record --title FILE.title --fields
 
-Plays the title off-screen on a virtual clock and records it; give at least one output.
+Plays the program's own title, or a title file, off-screen on a virtual clock and records it;
+give at least one output.
   FOLDER             write every tick's frame as frame-0001.png, ... and ticks.csv there
-                     (the folder is made when missing)
+                     (the folder is made when missing); a title's ticks are its frames
+                     at --fps
   --video CLIP       a video clip, by its extension: .mp4 (H.264), .webm (VP9), .mkv (FFV1,
                      lossless), .mov (ProRes 422 HQ, or ProRes 4444 with --alpha)
                      (default: none)
@@ -43,6 +48,21 @@ Plays the title off-screen on a virtual clock and records it; give at least one 
   --stage-times      where the time went (drawing, reading back, converting, encoding) on
                      standard error at the end (default: not shown)
   --quiet            no progress on standard error (default: progress shown)
+Title files (docs/titles.md):
+  --title FILE.title record this title instead of the program's own; its clock starts at 0
+                     on the first frame (default: the program's own title)
+  --set NAME=VALUE   give the title's field NAME the value VALUE; repeatable, the last of a
+                     name wins (default: the field's own value)
+  --still SECONDS FILE.png
+                     the picture at SECONDS on the title's clock, an output of its own;
+                     repeatable (default: none)
+  --segment NAME     record only the title's segment NAME (default: the whole title)
+  --fields           print the title's fields as JSON (name, type, default, limits) and
+                     record nothing (default: off)
+  --data ROWS.csv    one recording a row: the header names fields, each row gives them
+                     values, and the outputs' names are patterns in which {NAME} is the
+                     row's value of NAME and {#} the row's number (default: one recording)
+  --jobs N, -j N     with --data, the rows recorded at once (default: one a processor)
   --help             this text
   --version          the program's version
 )";
@@ -98,6 +118,16 @@ void ParseFrames(const TCommandLine &commandLine, const std::string &text, TReco
   options.FramesGiven = true;
 }
 
+// Seconds on the title's clock: a finite decimal number, not below 0.
+double ParseStillTime(const TCommandLine &commandLine, const std::string &text) {
+  double seconds = 0;
+  const char *end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+  if (error != std::errc{} || stop != end || text.empty() || !std::isfinite(seconds) || seconds < 0)
+    commandLine.Refuse("invalid --still: '" + text + "' (seconds on the title's clock, from 0)");
+  return seconds;
+}
+
 } // namespace
 
 TRecorderOptions ParseRecorderOptions(TCommandLine &commandLine) {
@@ -107,42 +137,56 @@ TRecorderOptions ParseRecorderOptions(TCommandLine &commandLine) {
   std::string clipOnly;
   std::string h264Only;
   std::string sizeText = "1280x720";
+  // Each argument is kept as given, for the recordings of --data's rows.
+  const auto value = [&](const std::string &option) {
+    options.Arguments.push_back(commandLine.Value(option));
+    return options.Arguments.back();
+  };
+  const auto output = [&](const std::string &option) {
+    options.OutputArguments.push_back(options.Arguments.size());
+    return value(option);
+  };
+  std::string titleOnly;
+  std::string sequenceOnly;
   std::string arg;
   while (commandLine.Next(arg)) {
+    options.Arguments.push_back(arg);
     if (arg == "--size") {
-      sizeText = commandLine.Value(arg);
+      sizeText = value(arg);
       const TPixelSize size = commandLine.Size(sizeText);
       options.Width = size.Width;
       options.Height = size.Height;
     } else if (arg == "--scale") {
-      options.Scale = commandLine.Size(commandLine.Value(arg));
+      options.Scale = commandLine.Size(value(arg));
     } else if (arg == "--every") {
-      options.Every = commandLine.PositiveNumber(commandLine.Value(arg), "--every");
+      options.Every = commandLine.PositiveNumber(value(arg), "--every");
       folderOnly = arg;
     } else if (arg == "--fps") {
-      options.Rate = ParseFrameRate(commandLine, commandLine.Value(arg), 240);
+      options.Rate = ParseFrameRate(commandLine, value(arg), 240);
+      sequenceOnly = arg;
     } else if (arg == "--png-level") {
-      options.PngLevel = commandLine.Number(commandLine.Value(arg), "--png-level", 0, 9);
+      options.PngLevel = commandLine.Number(value(arg), "--png-level", 0, 9);
       folderOnly = arg;
     } else if (arg == "--alpha") {
       options.Alpha = true;
     } else if (arg == "--premultiplied") {
       options.Premultiplied = true;
     } else if (arg == "--samples") {
-      options.Samples = commandLine.PositiveNumber(commandLine.Value(arg), "--samples", 64);
+      options.Samples = commandLine.PositiveNumber(value(arg), "--samples", 64);
       options.SamplesGiven = true;
     } else if (arg == "--supersample") {
-      options.Supersample = commandLine.PositiveNumber(commandLine.Value(arg), "--supersample", 4);
+      options.Supersample = commandLine.PositiveNumber(value(arg), "--supersample", 4);
     } else if (arg == "--motion-blur") {
-      options.MotionBlur = commandLine.PositiveNumber(commandLine.Value(arg), "--motion-blur", 16);
+      options.MotionBlur = commandLine.PositiveNumber(value(arg), "--motion-blur", 16);
       clipOnly = arg;
     } else if (arg == "--frames") {
-      ParseFrames(commandLine, commandLine.Value(arg), options);
+      ParseFrames(commandLine, value(arg), options);
+      sequenceOnly = arg;
     } else if (arg == "--crf") {
-      options.Crf = commandLine.Number(commandLine.Value(arg), "--crf", 0, 51);
+      options.Crf = commandLine.Number(value(arg), "--crf", 0, 51);
       h264Only = arg;
     } else if (arg == "--preset") {
-      options.Preset = commandLine.Value(arg);
+      options.Preset = value(arg);
       if (std::find(std::begin(Presets), std::end(Presets), options.Preset) == std::end(Presets))
         commandLine.Refuse("invalid --preset: '" + options.Preset + "' (ultrafast to veryslow, see --help)");
       h264Only = arg;
@@ -151,28 +195,71 @@ TRecorderOptions ParseRecorderOptions(TCommandLine &commandLine) {
     } else if (arg == "--video") {
       if (!options.Video.empty())
         commandLine.Refuse("one --video only");
-      options.Video = commandLine.Value(arg);
+      options.Video = output(arg);
       if (!VideoFormatOf(options.Video))
         commandLine.Refuse("cannot write '" + ShownName(options.Video) +
                            "': a clip is a .mp4 (H.264), .webm (VP9), .mkv (FFV1) or .mov (ProRes) file");
     } else if (arg == "--animation") {
       if (!options.Animation.empty())
         commandLine.Refuse("one --animation only");
-      options.Animation = commandLine.Value(arg);
+      options.Animation = output(arg);
       if (!HasExtension(options.Animation, ".webp"))
         commandLine.Refuse("cannot write '" + ShownName(options.Animation) + "': an animated picture is a .webp file");
     } else if (arg == "--quiet") {
       options.Quiet = true;
+    } else if (arg == "--title") {
+      if (!options.Title.empty())
+        commandLine.Refuse("one --title only");
+      options.Title = value(arg);
+    } else if (arg == "--set") {
+      options.Settings.push_back(value(arg));
+      titleOnly = arg;
+    } else if (arg == "--still") {
+      options.Stills.push_back({ParseStillTime(commandLine, value(arg)), output(arg)});
+      if (!HasExtension(options.Stills.back().File, ".png"))
+        commandLine.Refuse("cannot write '" + ShownName(options.Stills.back().File) + "': a still is a .png file");
+      titleOnly = arg;
+    } else if (arg == "--segment") {
+      options.Segment = value(arg);
+      titleOnly = sequenceOnly = arg;
+    } else if (arg == "--fields") {
+      options.Fields = true;
+      titleOnly = arg;
+    } else if (arg == "--data") {
+      if (!options.Data.empty())
+        commandLine.Refuse("one --data only");
+      options.BatchArguments.push_back(options.Arguments.size() - 1);
+      options.Data = value(arg);
+      options.BatchArguments.push_back(options.Arguments.size() - 1);
+      titleOnly = arg;
+    } else if (arg == "--jobs" || arg == "-j") {
+      options.BatchArguments.push_back(options.Arguments.size() - 1);
+      options.Jobs = commandLine.PositiveNumber(value(arg), arg, 1024);
+      options.BatchArguments.push_back(options.Arguments.size() - 1);
     } else if (arg.starts_with("-")) {
       commandLine.Refuse("unknown option " + arg + " (see --help)");
     } else if (options.Folder.empty()) {
+      options.OutputArguments.push_back(options.Arguments.size() - 1);
       options.Folder = arg;
     } else {
       commandLine.Refuse("one output folder only");
     }
   }
-  if (options.Folder.empty() && options.Video.empty() && options.Animation.empty())
-    commandLine.Refuse("nothing to record: give a FOLDER, --video or --animation (see --help)");
+  if (options.Title.empty() && !titleOnly.empty())
+    commandLine.Refuse(titleOnly + " needs --title FILE.title: it is about a title file (see --help)");
+  const bool sequence = !options.Folder.empty() || !options.Video.empty() || !options.Animation.empty();
+  if (options.Fields && (options.Arguments.size() != 3 || options.Title.empty()))
+    commandLine.Refuse("--fields takes only --title: it prints the title's fields and records nothing");
+  if (options.Fields)
+    return options;
+  if (options.Jobs != 0 && options.Data.empty())
+    commandLine.Refuse("--jobs needs --data: it is the number of rows recorded at once");
+  if (!sequence && options.Stills.empty())
+    commandLine.Refuse(std::string("nothing to record: give a FOLDER, --video or --animation") +
+                       (options.Title.empty() ? "" : " or --still") + " (see --help)");
+  if (!sequence && !sequenceOnly.empty())
+    commandLine.Refuse(sequenceOnly +
+                       " needs a FOLDER, --video or --animation: a --still is one picture on the title's clock");
   if (options.Folder.empty() && !folderOnly.empty())
     commandLine.Refuse(folderOnly + " needs a FOLDER: it is about the pictures there (see --help)");
   if (options.Video.empty() && options.Animation.empty() && !clipOnly.empty())
@@ -196,9 +283,14 @@ TRecorderOptions ParseRecorderOptions(TCommandLine &commandLine) {
   }
   if (options.Scale.Width == 0)
     options.Scale = {options.Width, options.Height};
+  // A row's names are known only when its row is read.
+  if (!options.Data.empty())
+    return options;
   if (!options.Video.empty())
     commandLine.OutputFile(options.Video);
   if (!options.Animation.empty())
     commandLine.OutputFile(options.Animation);
+  for (const TRecorderOptions::TStill &still : options.Stills)
+    commandLine.OutputFile(still.File);
   return options;
 }

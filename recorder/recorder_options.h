@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TRecorderOptions {
   std::string Folder;
@@ -38,6 +39,28 @@ struct TRecorderOptions {
   std::string Preset = "veryfast";
   // Where the time went, on standard error at the end.
   bool StageTimes = false;
+
+  // A title file in place of the program's own title, and what only a title has.
+  std::string Title;
+  // --set arguments as given, NAME=VALUE.
+  std::vector<std::string> Settings;
+  struct TStill {
+    double Seconds = 0;
+    std::string File;
+  };
+  std::vector<TStill> Stills;
+  std::string Segment;
+  // Print the title's fields and record nothing.
+  bool Fields = false;
+  // One recording a row of this CSV file, Jobs of them at once (0: one a processor).
+  std::string Data;
+  int Jobs = 0;
+  // The command line as given (without the program), where the output names are (FOLDER,
+  // --video, --animation and --still files, patterns with --data) and where the batch's own
+  // options are: a row's recording is this command line with its names and without those.
+  std::vector<std::string> Arguments;
+  std::vector<std::size_t> OutputArguments;
+  std::vector<std::size_t> BatchArguments;
 
   int DrawWidth() const { return Width * Supersample; }
   int DrawHeight() const { return Height * Supersample; }

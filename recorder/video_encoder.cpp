@@ -232,11 +232,14 @@ TVideoEncoder::TVideoEncoder(const std::string &fileName, const TVideoSettings &
   const int buffer = av_frame_get_buffer(s.Picture.get(), 0);
   if (buffer < 0)
     s.Fail("cannot make a frame", buffer);
-  // Bicubic when scaling; at the same size only the colour planes are filtered, where bilinear
-  // looks the same for less time.
+  // Bicubic when scaling. At the same size only the colour planes are filtered: an area mean
+  // taken from every pixel is both closer to the frame (BT.709 round trip at 1080p: 48.4 dB
+  // against 48.0) and faster than libswscale's default, which first averages pairs of pixels
+  // in plain C.
   const bool scaled = s.FrameWidth != c.width || s.FrameHeight != c.height;
+  const int same = rgb ? SWS_BILINEAR : SWS_AREA | SWS_FULL_CHR_H_INP;
   s.Scaler.reset(sws_getContext(s.FrameWidth, s.FrameHeight, AV_PIX_FMT_RGBA, c.width, c.height, c.pix_fmt,
-                                scaled ? SWS_BICUBIC : SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                scaled ? SWS_BICUBIC : same, nullptr, nullptr, nullptr));
   if (!s.Scaler)
     s.Fail("cannot convert the frames", AVERROR(EINVAL));
   if (!rgb) {

@@ -74,7 +74,7 @@ void TGLStageViewer::AttachOffscreen(int width, int height, TOffscreenFormat for
     if (format.Samples > m_MaxOffscreenSamples)
       failure = "OpenGL draws off-screen with at most " + std::to_string(m_MaxOffscreenSamples) +
                 " samples a pixel here, not " + std::to_string(format.Samples);
-    else if (!m_Multisample.Create(width, height, format.Samples))
+    else if (!m_Multisample.Create(width, height, format.Samples, m_StencilTest))
       failure = "OpenGL cannot make a multisampled framebuffer of " + std::to_string(width) + "x" +
                 std::to_string(height) + " with " + std::to_string(format.Samples) + " samples";
   });

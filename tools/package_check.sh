@@ -28,14 +28,14 @@ trap cleanup EXIT
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export GALLIUM_DRIVER=llvmpipe LIBGL_ALWAYS_SOFTWARE=1
 
-# A PNG of the consumer's size.
+# A PNG of the given size (the consumer's by default).
 check_picture() {
-  python3 - "$1" <<'PY'
+  python3 - "$1" "${2:-480x240}" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
 width, height = struct.unpack(">II", data[16:24])
-assert (width, height) == (480, 240), f"size {width}x{height}"
+assert f"{width}x{height}" == sys.argv[2], f"size {width}x{height}, expected {sys.argv[2]}"
 PY
 }
 
@@ -65,6 +65,19 @@ c++ -O2 -o "$work/consumer-pc" "$consumer/consumer.cpp" $(PKG_CONFIG_PATH=$pc_di
 "$work/consumer-pc" "$work/pkg-config.png"
 check_picture "$work/pkg-config.png"
 cmp "$work/find_package.png" "$work/pkg-config.png"
+
+echo "== the guide's programs (docs/engine.md)"
+cmake -S "$root/examples/engine" -B "$work/engine" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/engine" -j2 >/dev/null
+"$work/engine/textured_cube" "$root/files/1.bmp" "$work/cube.png"
+check_picture "$work/cube.png" 320x240
+"$work/engine/description_file" "$root/examples/engine/scene.txt" "$work/scene.png"
+check_picture "$work/scene.png" 320x240
+"$work/engine/text_with_library" "$work/text.png"
+check_picture "$work/text.png" 320x240
+mkdir "$work/frames"
+"$work/engine/offscreen_animation" "$work/frames" 4
+for frame in "$work"/frames/frame-000{0..3}.png; do check_picture "$frame" 240x180; done
 
 echo "== Debian packages"
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >/dev/null)

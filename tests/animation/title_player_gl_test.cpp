@@ -3,8 +3,12 @@
 #include "animation/title_player.h"
 
 #include "objects/font_manager.h"
+#include "objects/shaped_glyph_cache.h"
+#include "objects/shaped_text.h"
 #include "scene/camera.h"
 #include "scene/stage_viewer.h"
+
+#include "tests/support/image_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +164,77 @@ TEST_F(TitlePlayerOnMesa, ANewTitleGoesOnFromTheTimeReached) {
   EXPECT_FLOAT_EQ(bar->Position().Y(), 1.5f);
   EXPECT_DOUBLE_EQ(player.Player().PlayingTime(), 1.5);
   EXPECT_LT(player.Draw(1.5).Grey(96, 70), 64);
+}
+
+// Four glyphs, a second apart in a colour sequence, the fourth hidden: each glyph's columns
+// show the colour its own time has reached, drawn from the same shared meshes.
+TEST_F(TitlePlayerOnMesa, StaggeredGlyphColoursLandInTheirGlyphs) {
+  RegisterTitleClasses();
+  TTitle title = ReadTitle(R"(object Title: TTitleRoot
+  Camera = Camera1
+  object Stage: TGLStage
+    object Light1: TGLLightSource
+      Position.Z = 20
+    end
+    object Camera1: TGLCamera
+      FocalLength = 254
+      Position.Z = 10
+    end
+    object Text1: TGLShapedText
+      Text = 'HHHH'
+      Height = 3
+      Extrusion = 0.3
+      BevelDepth = 0.05
+    end
+  end
+end
+animation
+  track Text1.Glyphs.Color stagger 1
+    key 0 #FF0000
+    key 1 #00FF00 hold
+    key 2 #0000FF hold
+  end
+  track Text1.Glyphs.Opacity range 3
+    key 0 0
+  end
+end
+)",
+                           "colours.title");
+  auto &text = *dynamic_cast<TGLShapedText *>(title.Root->FindComponent("Text1"));
+  TOffscreenPlayer player(480, 270);
+  player.Player().Show(std::move(title));
+  const TPicture picture = player.Draw(2);
+  KeepPicture(ImageFromGLPixels(picture.Rgba, picture.Width, picture.Height), "animation", "glyph_colours");
+  // The design view spans 10 units across the 480 pixels at the text's depth.
+  auto column = [&](double x) { return static_cast<int>(std::lround(240 + x * 48)); };
+  const auto &glyphs = text.Layout().Glyphs;
+  ASSERT_EQ(glyphs.size(), 4u);
+  const double right = -glyphs[0].X; // centred: the text ends where it starts, mirrored
+  // Glyph 0 has reached blue, glyph 1 green, glyph 2 red; glyph 3 is not drawn.
+  const int expected[4] = {2, 1, 0, -1};
+  for (std::size_t g = 0; g < 4; ++g) {
+    SCOPED_TRACE("glyph " + std::to_string(g));
+    const int from = column(glyphs[text.LayoutIndex(g)].X * 3);
+    const int to = column(g + 1 < 4 ? glyphs[text.LayoutIndex(g + 1)].X * 3 : right * 3);
+    int counts[3] = {0, 0, 0}, lit = 0;
+    for (int y = 0; y < picture.Height; ++y)
+      for (int x = from; x < to; ++x) {
+        const std::uint8_t *p = &picture.Rgba[(static_cast<std::size_t>(y) * picture.Width + x) * 4];
+        if (p[0] + p[1] + p[2] < 90)
+          continue;
+        ++lit;
+        const int channel = p[0] > p[1] && p[0] > p[2] ? 0 : p[1] > p[2] ? 1 : 2;
+        ++counts[channel];
+      }
+    if (expected[g] < 0) {
+      EXPECT_EQ(lit, 0);
+      continue;
+    }
+    EXPECT_GT(lit, 1000);
+    EXPECT_GT(counts[expected[g]], lit * 9 / 10)
+        << counts[0] << " red, " << counts[1] << " green, " << counts[2] << " blue";
+  }
+  EXPECT_EQ(SharedShapedGlyphCache().Count(), 1) << "one mesh for the four glyphs";
 }
 
 // Every example title reads with its defaults and draws something in the middle of its time,

@@ -180,6 +180,8 @@ TEST_F(TitleReader, RefusesBadInputWithItsPlaceAndWhatWasExpected) {
   const char *minimal =
       "object Title: TTitleTestRoot\n  object Stage: TGLStage\n    object Cube1: TCube\n    end\n  end\nend\n";
   const char *fields = "animation\n field text name 'x'\n field colour accent #000000\n field number offset 0\nend\n";
+  const char *shaped = "object Title: TTitleTestRoot\n  object Stage: TGLStage\n    object Text1: TGLShapedText\n"
+                       "      Text = 'Hi'\n    end\n    object Cube1: TCube\n    end\n  end\nend\n";
   const Case cases[] = {
       {"unknown object", "animation\n  track Nobody.Position\n    key 0 (0, 0, 0)\n  end\nend", 2, 9,
        "unknown object 'Nobody'", minimal},
@@ -244,6 +246,28 @@ TEST_F(TitleReader, RefusesBadInputWithItsPlaceAndWhatWasExpected) {
        "  end\n end\nend\n",
        true},
       {"unknown class", fields, 1, 1, "", "object Title: TNoSuchRoot\nend\n", true},
+      {"glyph range past the text", "animation\n track Text1.Glyphs.Offset range 0 to 5\n  key 0 (0, 0, 0)\n end\nend",
+       2, 28, "the range 0 to 5 is past the text: Text1 has 2 glyphs (0 to 1)", shaped},
+      {"line range past the text", "animation\n track Text1.Lines.Opacity range 1\n  key 0 1\n end\nend", 2, 28,
+       "the range 1 to 1 is past the text: Text1 has 1 lines (0 to 0)", shaped},
+      {"glyph range backwards", "animation\n track Text1.Glyphs.Offset range 1 to 0\n  key 0 (0, 0, 0)\n end\nend", 2,
+       39, "expected the range's last index at or after its first", shaped},
+      {"glyph index not whole", "animation\n track Text1.Glyphs.Offset range 0.5\n  key 0 (0, 0, 0)\n end\nend", 2, 34,
+       "expected the range's first index, a whole number", shaped},
+      {"negative stagger", "animation\n track Text1.Glyphs.Offset stagger -1\n  key 0 (0, 0, 0)\n end\nend", 2, 36,
+       "expected the stagger within 0..3600 seconds", shaped},
+      {"stagger not a number", "animation\n track Text1.Glyphs.Offset stagger fast\n  key 0 (0, 0, 0)\n end\nend", 2,
+       36, "expected the stagger, seconds from one glyph or line to the next, found 'fast'", shaped},
+      {"unknown glyph property", "animation\n track Text1.Glyphs.Colour\n  key 0 #FF0000\n end\nend", 2, 21,
+       "unknown glyph property 'Colour' of Text1.Glyphs; expected one of: Offset, Scale, Color, Opacity", shaped},
+      {"glyphs without a property", "animation\n track Text1.Glyphs\n  key 0 1\n end\nend", 2, 14,
+       "expected a glyph property after 'Text1.Glyphs': Offset", shaped},
+      {"glyph value of the wrong type", "animation\n track Text1.Glyphs.Opacity\n  key 0 (1, 1, 1)\n end\nend", 3, 9,
+       "a value of the wrong type; expected a number", shaped},
+      {"stagger on a property", "animation\n track Cube1.Position stagger 0.1\n  key 0 (0, 0, 0)\n end\nend", 2, 23,
+       "range and stagger are for the glyphs or lines of a text", shaped},
+      {"glyphs of a cube", "animation\n track Cube1.Glyphs.Offset\n  key 0 (0, 0, 0)\n end\nend", 2, 14,
+       "unknown property 'Glyphs' of Cube1 (TCube)", shaped},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -112,6 +112,16 @@ TEST(RecorderClips, RefusesBadOutputsBeforeAnyWorkAndLeavesNoFile) {
   const std::string folder = Folder("refused");
   std::filesystem::create_directories(folder + "folder.mp4");
   std::filesystem::create_directories(folder + "folder.webp");
+  // Titles and rows, kept apart from the outputs.
+  const std::string inputs = Folder("refused-inputs");
+  const std::string bar = "--title " + Quoted(TITLEFLY_TEST_TITLES "/moving_bar.title");
+  std::string broken = Contents(TITLEFLY_TEST_TITLES "/moving_bar.title");
+  broken.replace(broken.find("key 3 4"), 7, "key 0 4");
+  std::ofstream(inputs + "broken.title") << broken;
+  std::ofstream(inputs + "rows.csv") << "name,offset\nA,1\nB,2\n";
+  std::ofstream(inputs + "typo.csv") << "name,ofset\nA,1\n";
+  std::ofstream(inputs + "quote.csv") << "name,offset\n\"A,1\n";
+  const std::string rows = " --data " + Quoted(inputs + "rows.csv");
   struct Case {
     std::string Arguments;
     const char *Message;
@@ -165,6 +175,36 @@ TEST(RecorderClips, RefusesBadOutputsBeforeAnyWorkAndLeavesNoFile) {
       {"--animation " + Quoted(folder + "a.webp") + " --animation " + Quoted(folder + "b.webp"),
        "one --animation only"},
       {Quoted(folder + "frames") + " --every 309", "--every 309 keeps no picture: the animation has 308 ticks"},
+      // Title files: what only a title has needs one, and what a title refuses is refused
+      // before any work, at its place.
+      {"--still 0 " + Quoted(folder + "still.png"), "--still needs --title FILE.title"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --set name=A", "--set needs --title FILE.title"},
+      {"--video " + Quoted(folder + "clip.mkv") + " --data " + Quoted(inputs + "rows.csv"),
+       "--data needs --title FILE.title"},
+      {"--video " + Quoted(folder + "clip.mkv") + " -j 2", "--jobs needs --data"},
+      {bar + " --fields --video " + Quoted(folder + "clip.mkv"), "--fields takes only --title"},
+      {bar + " --still -1 " + Quoted(folder + "still.png"), "invalid --still: '-1'"},
+      {bar + " --still 0 " + Quoted(folder + "still.jpg"), "a still is a .png file"},
+      {bar + " --still 0 " + Quoted(folder + "still.png") + " --fps 10", "--fps needs a FOLDER, --video or"},
+      {bar, "nothing to record: give a FOLDER, --video or --animation or --still"},
+      {"--title " + Quoted(inputs + "none.title") + " --video " + Quoted(folder + "clip.mkv"), "none.title"},
+      {"--title " + Quoted(inputs + "broken.title") + " --video " + Quoted(folder + "clip.mkv"),
+       "broken.title:37:9: keys out of time order"},
+      {bar + " --video " + Quoted(folder + "clip.mkv") + " --set size=3",
+       "--set size: the title declares no field 'size'; it declares name, colour, offset, style"},
+      {bar + " --video " + Quoted(folder + "clip.mkv") + " --set offset=3",
+       "--set offset=3: expected a number within -2..2"},
+      {bar + " --video " + Quoted(folder + "clip.mkv") + " --set name=\u4e2d", "is not a character of Windows-1251"},
+      {bar + " --video " + Quoted(folder + "clip.mkv") + " --segment middle",
+       "--segment middle: the title has no segment 'middle'; it has intro, hold, outro"},
+      {bar + " --video " + Quoted(folder + "clip.mkv") + " --fps 10 --frames 31-",
+       "--frames 31- starts past the title's end: it has 30 frames at 10/1 a second"},
+      {bar + " --video " + Quoted(folder + "{name}.mkv") + " --data " + Quoted(inputs + "typo.csv"),
+       "typo.csv:1:6: the title declares no field 'ofset'"},
+      {bar + " --video " + Quoted(folder + "{name}.mkv") + " --data " + Quoted(inputs + "quote.csv"),
+       "quote.csv:2:1: a quoted value is not closed"},
+      {bar + " --video " + Quoted(folder + "{nme}.mkv") + rows, "{nme} is not a column of"},
+      {bar + " --video " + Quoted(folder + "clip.mkv") + rows, "names no column: every row would write it"},
       // The cause is named.
       {"--video " + Quoted(folder + "missing/clip.mp4"), "No such file or directory"},
       {"--video " + Quoted(folder + std::string(300, 'a') + "/clip.mp4"), "File name too long"},
@@ -364,9 +404,10 @@ TEST(RecorderCommandLine, HelpListsEveryOptionWithItsDefault) {
   const TRun run = Record("--help");
   ASSERT_EQ(run.Status, 0);
   EXPECT_EQ(run.Errors, "");
-  for (const char *option :
-       {"--video", "--animation", "--alpha", "--premultiplied", "--size", "--scale", "--fps", "--frames", "--samples",
-        "--supersample", "--motion-blur", "--crf", "--preset", "--every", "--png-level", "--stage-times", "--quiet"}) {
+  for (const char *option : {"--video",  "--animation", "--alpha",     "--premultiplied", "--size",        "--scale",
+                             "--fps",    "--frames",    "--samples",   "--supersample",   "--motion-blur", "--crf",
+                             "--preset", "--every",     "--png-level", "--stage-times",   "--quiet",       "--title",
+                             "--set",    "--still",     "--segment",   "--fields",        "--data",        "--jobs"}) {
     SCOPED_TRACE(option);
     const auto at = run.Output.find(std::string("  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << run.Output;
