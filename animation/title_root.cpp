@@ -3,8 +3,8 @@
 #include "animation/title_text.h"
 #include "components/classregistry.h"
 #include "components/properties.h"
+#include "objects/engine_classes.h"
 #include "scene/camera.h"
-#include "scene/engine_classes.h"
 
 TTitleRoot::~TTitleRoot() { SetCamera(nullptr); }
 

@@ -316,6 +316,38 @@ std::vector<std::unique_ptr<TFrameSink>> OpenClips(const TRecorderOptions &optio
   return clips;
 }
 
+// Every output the options ask for, opened before any work so that a name, a size or a codec
+// it cannot use is refused at once.
+struct TOutputs {
+  std::vector<std::unique_ptr<TFrameSink>> Clips;
+  std::vector<std::string> ClipNames;
+  std::unique_ptr<TPngFrameWriter> Pictures;
+  std::unique_ptr<TTicksFile> Ticks;
+
+  std::vector<TFrameSink *> ClipSinks() const {
+    std::vector<TFrameSink *> sinks;
+    sinks.reserve(Clips.size());
+    for (const auto &clip : Clips)
+      sinks.push_back(clip.get());
+    return sinks;
+  }
+};
+
+TOutputs OpenOutputs(const TRecorderOptions &options, const TCommandLine &commandLine) {
+  TOutputs outputs;
+  try {
+    outputs.Clips = OpenClips(options, outputs.ClipNames);
+    if (!options.Folder.empty()) {
+      outputs.Pictures = std::make_unique<TPngFrameWriter>(options.Folder, options.PngLevel, options.Alpha);
+      outputs.Ticks = std::make_unique<TTicksFile>(options.Folder);
+    }
+  } catch (const Exception &error) {
+    outputs.Clips.clear();
+    commandLine.Refuse(error.Message());
+  }
+  return outputs;
+}
+
 // --stage-times: where the time went, from the drawing thread's times, the pipelines' own
 // converting and the sinks' times.
 void PrintStageTimes(const TDrawTimes &drawTimes, double convertSeconds,
@@ -441,30 +473,17 @@ int RecordTitle(TCommandLine &commandLine, const TRecorderOptions &options) {
 
   if (!options.Folder.empty())
     PrepareFolder(commandLine, options.Folder);
-  std::vector<std::unique_ptr<TFrameSink>> clips;
-  std::unique_ptr<TPngFrameWriter> pictures;
-  std::unique_ptr<TTicksFile> ticks;
-  try {
-    std::vector<std::string> names;
-    clips = OpenClips(options, names);
-    if (!options.Folder.empty()) {
-      pictures = std::make_unique<TPngFrameWriter>(options.Folder, options.PngLevel, options.Alpha);
-      ticks = std::make_unique<TTicksFile>(options.Folder);
-    }
-  } catch (const Exception &error) {
-    clips.clear();
-    commandLine.Refuse(error.Message());
-  }
+  TOutputs outputs = OpenOutputs(options, commandLine);
+  const auto &clips = outputs.Clips;
+  TPngFrameWriter *const pictures = outputs.Pictures.get();
+  TTicksFile *const ticks = outputs.Ticks.get();
 
   const int first = options.First - 1;
   const int end = sequence ? std::min(options.Last, count) : 0;
   const int keptPictures = pictures ? end / options.Every - first / options.Every : 0;
   const int keptFrames = clips.empty() ? 0 : end - first;
   TProgress progress(keptPictures + keptFrames + static_cast<int>(options.Stills.size()), options.Quiet);
-  std::vector<TFrameSink *> clipSinks;
-  clipSinks.reserve(clips.size());
-  for (const auto &clip : clips)
-    clipSinks.push_back(clip.get());
+  const std::vector<TFrameSink *> clipSinks = outputs.ClipSinks();
   const TPipelineSettings pipelineSettings{options.DrawWidth(), options.DrawHeight(), options.Supersample,
                                            options.Alpha, options.Premultiplied};
   TStillWriter stillWriter(options.Stills, options.Alpha);
@@ -478,7 +497,7 @@ int RecordTitle(TCommandLine &commandLine, const TRecorderOptions &options) {
   CatchStopSignals();
   try {
     if (sequence) {
-      TFramePipeline pipeline(pipelineSettings, clipSinks, pictures.get());
+      TFramePipeline pipeline(pipelineSettings, clipSinks, pictures);
       TFrameReader reader(viewer, pipeline, drawTimes);
       TBlurSum blurSum;
       if (ticks)
@@ -535,7 +554,7 @@ int RecordTitle(TCommandLine &commandLine, const TRecorderOptions &options) {
   }
   progress.Finish();
   if (options.StageTimes)
-    PrintStageTimes(drawTimes, convertSeconds, clips, {pictures.get(), &stillWriter}, wall.Seconds());
+    PrintStageTimes(drawTimes, convertSeconds, clips, {pictures, &stillWriter}, wall.Seconds());
   if (StopSignal == 0)
     return 0;
   const int signal = StopSignal;
@@ -598,22 +617,10 @@ int main(int argc, char **argv) {
   if (!options.Folder.empty() && options.First > expected.Ticks)
     refuseAfterFolder(frames + " starts past the animation's end: it has " + std::to_string(expected.Ticks) + " ticks");
 
-  // The outputs; each is opened before any work so that a name, a size or a codec it cannot
-  // use is refused at once.
-  std::vector<std::unique_ptr<TFrameSink>> clips;
-  std::vector<std::string> clipNames;
-  std::unique_ptr<TPngFrameWriter> pictures;
-  std::unique_ptr<TTicksFile> ticks;
-  try {
-    clips = OpenClips(options, clipNames);
-    if (!options.Folder.empty()) {
-      pictures = std::make_unique<TPngFrameWriter>(options.Folder, options.PngLevel, options.Alpha);
-      ticks = std::make_unique<TTicksFile>(options.Folder);
-    }
-  } catch (const Exception &error) {
-    clips.clear();
-    commandLine.Refuse(error.Message());
-  }
+  TOutputs outputs = OpenOutputs(options, commandLine);
+  const auto &clips = outputs.Clips;
+  TPngFrameWriter *const pictures = outputs.Pictures.get();
+  TTicksFile *const ticks = outputs.Ticks.get();
 
   const TStopwatch wall;
   TGLStage &scene = *form.GLStage1;
@@ -623,13 +630,10 @@ int main(int argc, char **argv) {
   const int keptPictures = pictures ? lastTick / options.Every - (first - 1) / options.Every : 0;
   const int keptFrames = clips.empty() ? 0 : std::min(last, clipCount) - first + 1;
   TProgress progress(keptPictures + keptFrames, options.Quiet);
-  std::vector<TFrameSink *> clipSinks;
-  clipSinks.reserve(clips.size());
-  for (const auto &clip : clips)
-    clipSinks.push_back(clip.get());
+  const std::vector<TFrameSink *> clipSinks = outputs.ClipSinks();
   const TPipelineSettings pipelineSettings{options.DrawWidth(), options.DrawHeight(), options.Supersample,
                                            options.Alpha, options.Premultiplied};
-  TFramePipeline pipeline(pipelineSettings, clipSinks, pictures.get());
+  TFramePipeline pipeline(pipelineSettings, clipSinks, pictures);
   TDrawTimes drawTimes;
   TFrameReader reader(*form.GLStageViewer1, pipeline, drawTimes);
   const TContextHeld context(*form.GLStageViewer1);
@@ -714,13 +718,13 @@ int main(int argc, char **argv) {
   }
   progress.Finish();
   if (options.StageTimes)
-    PrintStageTimes(drawTimes, pipeline.ConvertSeconds(), clips, {pictures.get()}, wall.Seconds());
+    PrintStageTimes(drawTimes, pipeline.ConvertSeconds(), clips, {pictures}, wall.Seconds());
   if (StopSignal == 0)
     return 0;
   std::string kept;
   if (pictures)
     kept = std::to_string(picturesKept) + " pictures and ticks.csv in '" + ShownName(options.Folder) + "'";
-  for (const std::string &name : clipNames)
+  for (const std::string &name : outputs.ClipNames)
     kept += (kept.empty() ? "" : ", ") + std::to_string(clipFrames) + " frames in '" + ShownName(name) + "'";
   const int signal = StopSignal;
   std::fprintf(stderr, "titlefly-record: stopped by %s at tick %d of %d; kept %s\n", SignalName(signal), ticksDone,

@@ -3,7 +3,7 @@
 #include "animation/title_reader.h"
 #include "animation/track.h"
 #include "components/classregistry.h"
-#include "scene/engine_classes.h"
+#include "objects/engine_classes.h"
 
 #include <benchmark/benchmark.h>
 

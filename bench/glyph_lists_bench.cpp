@@ -5,7 +5,7 @@
 #include "offscreen_context.h"
 
 #include "objects/glyph_lists.h"
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // whole run of a benchmark that builds display lists.
 #pragma once
 
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 #include "platform/device_context.h"
 #include "platform/gl_context.h"
 

@@ -13,7 +13,7 @@
 
 #include "objects/shaped_glyph_cache.h"
 #include "objects/shaped_text.h"
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 #include "opengl/rendering_context.h"
 #include "platform/device_context.h"
 #include "platform/gl_context.h"

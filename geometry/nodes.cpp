@@ -5,7 +5,7 @@
 #include "geometry/update_able.h"
 #include "geometry/vector_math.h"
 #include "opengl/entry_points.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "platform/exception.h"
 
 #include <cassert>

@@ -7,7 +7,7 @@
 #include "materials/lib_materials.h"
 #include "materials/material_library.h"
 #include "opengl/implementation_flags.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "platform/file_path.h"
 
 #include <algorithm>

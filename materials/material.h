@@ -14,12 +14,12 @@
 #include "components/enumeration.h"
 #include "components/set.h"
 #include "geometry/engine_warnings.h"
+#include "geometry/render_context_info.h"
 #include "geometry/update_able.h"
 #include "materials/face_properties.h"
 #include "materials/material_library_link.h"
 #include "materials/texture.h"
 #include "platform/exception.h"
-#include "scene/render_context_info.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,8 +8,8 @@
 // entries up, applies through them and keeps the user lists straight.
 #pragma once
 
+#include "geometry/render_context_info.h"
 #include "geometry/update_able.h"
-#include "scene/render_context_info.h"
 
 #include <string>
 

@@ -24,6 +24,13 @@ EAssertionFailed CouldNotOpenFile(const std::string &fileName, int line) {
 // Link files are short texts; anything this long is taken for the picture itself.
 constexpr std::int64_t LinkFileSizeLimit = 512;
 
+// The two picture images are the texture image classes every texture knows from the start.
+const bool ImageClassesRegistered = [] {
+  RegisterGLTextureImageClass<TGLPersistentImage>();
+  RegisterGLTextureImageClass<TGLPicFileImage>();
+  return true;
+}();
+
 } // namespace
 
 // --- TGLPictureImage ---

@@ -8,7 +8,7 @@
 #include "materials/picture_image.h"
 #include "opengl/implementation_flags.h"
 #include "opengl/rendering_context.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "pictures/graphic.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "materials/texture_image.h"
 
-#include "materials/picture_image.h"
 #include "materials/texture.h"
 #include "platform/exception.h"
 
@@ -45,8 +44,7 @@ namespace {
 
 // A deque, so that an entry found stays where it is while later classes are registered.
 std::deque<TGLTextureImageClass> &ImageClasses() {
-  static std::deque<TGLTextureImageClass> classes{GLTextureImageClassOf<TGLPersistentImage>(),
-                                                  GLTextureImageClassOf<TGLPicFileImage>()};
+  static std::deque<TGLTextureImageClass> classes;
   return classes;
 }
 

@@ -75,8 +75,9 @@ template <class T> TGLTextureImageClass GLTextureImageClassOf() {
           [](TPersistent *owner) -> std::unique_ptr<TGLTextureImage> { return std::make_unique<T>(owner); }};
 }
 
-// Appends a class to the registry. The registry starts out holding TGLPersistentImage and
-// TGLPicFileImage, in that order, and lives until the program ends.
+// Appends a class to the registry, which lives until the program ends. Each image class
+// registers itself when the program starts: TGLPersistentImage and TGLPicFileImage come first,
+// in that order (materials/picture_image.cpp).
 void RegisterGLTextureImageClass(TGLTextureImageClass imageClass);
 template <class T> void RegisterGLTextureImageClass() { RegisterGLTextureImageClass(GLTextureImageClassOf<T>()); }
 // The first class registered under exactly this name (case-sensitive), or nullptr.

@@ -4,7 +4,7 @@
 #include "components/filer.h"
 #include "components/properties.h"
 #include "objects/shape_value.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 
 #include <bit>
 #include <cmath>

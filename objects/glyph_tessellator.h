@@ -1,7 +1,7 @@
 // TGlyphTessellator: fills glyph outlines with triangles through the GLU tessellator.
 //
 // Owns one GLU tessellator object, reused for every outline it is given. GLU works on the CPU
-// and needs the GLU library loaded (opengl/opengl12.h), not a current rendering context.
+// and needs the GLU library loaded (opengl/binding.h), not a current rendering context.
 #pragma once
 
 #include "fonts/glyph_outline.h"

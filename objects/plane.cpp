@@ -2,7 +2,7 @@
 
 #include "components/properties.h"
 #include "objects/shape_value.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 
 #include <cmath>
 

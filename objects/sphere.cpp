@@ -4,7 +4,7 @@
 #include "geometry/angles.h"
 #include "objects/geometry_budget.h"
 #include "objects/shape_value.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "platform/exception.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "geometry/angles.h"
 #include "geometry/gl_state_cache.h"
 #include "objects/shape_value.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 
 #include <cmath>
 

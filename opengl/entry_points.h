@@ -2,7 +2,7 @@
 //
 // Nothing in the program links libGL, libGLU or libEGL: every call goes through the object `GL`,
 // whose members carry the names of the functions they stand for (`GL.glBegin(GL_QUADS)`,
-// `GL.gluNewTess()`, `GL.glXMakeCurrent(...)`). The loader (opengl12.h) fills it with dlsym and
+// `GL.gluNewTess()`, `GL.glXMakeCurrent(...)`). The loader (opengl_library.h) fills it with dlsym and
 // glXGetProcAddressARB; a name the libraries do not export stays null. Tests swap the whole table
 // for recording functions and put it back afterwards, so it is a plain copyable struct.
 //

@@ -7,7 +7,7 @@
 //
 // Handles are small positive integers kept in a process-wide registry; 0 is "no context". The
 // creator of a handle owns it and gives it back with ReleaseDC. Failures are reported as the
-// platform's last error (LastGLPlatformError in platform/gl_context.h).
+// platform's last error (LastGLPlatformError in platform/gl_error.h).
 #pragma once
 
 #include <cstdint>

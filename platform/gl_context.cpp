@@ -12,9 +12,6 @@
 
 namespace {
 
-thread_local int t_LastErrorCode = 0;
-thread_local std::string t_LastErrorText;
-
 // What this thread made current last, so that releasing needs no query of either API.
 enum class TCurrentKind : std::uint8_t { Nothing, Window, Offscreen };
 thread_local TCurrentKind t_Current = TCurrentKind::Nothing;
@@ -190,11 +187,4 @@ bool SwapBuffers(HDC dc) {
     return record->surface && GL.eglSwapBuffers(OffscreenDisplay(), record->surface);
   GL.glXSwapBuffers(record->display, record->window);
   return true;
-}
-
-EOSError LastGLPlatformError() { return SystemError(t_LastErrorCode, t_LastErrorText); }
-
-void SetLastGLPlatformError(int code, const std::string &description) {
-  t_LastErrorCode = code;
-  t_LastErrorText = description;
 }

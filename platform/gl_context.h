@@ -6,11 +6,11 @@
 // handle and gives it back with DeleteContext. Every call goes through the entry-point table.
 //
 // Each function that can fail records the reason as this thread's last error, which
-// LastGLPlatformError turns into the platform's OS error.
+// LastGLPlatformError (platform/gl_error.h) turns into the platform's OS error.
 #pragma once
 
 #include "platform/device_context.h"
-#include "platform/exception.h"
+#include "platform/gl_error.h"
 
 // 0 on failure. Layers other than 0 (overlay or underlay planes) exist only where GLX offers
 // a visual of that level.
@@ -22,9 +22,3 @@ bool DeleteContext(HGLRC rc);
 // contexts are of one share group (same kind, display and screen), which is then always so.
 bool ShareLists(HGLRC shared, HGLRC rc);
 bool SwapBuffers(HDC dc);
-
-// The last failure of this thread's device-context, pixel-format or context calls:
-// "System Error.  Code: <n>.\n<text>", or the generic text when no code is known.
-EOSError LastGLPlatformError();
-// Records a failure as this thread's last error (also used by the library loader).
-void SetLastGLPlatformError(int code, const std::string &description);

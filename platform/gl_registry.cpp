@@ -1,7 +1,7 @@
 #include "platform/gl_registry.h"
 
 #include "opengl/entry_points.h"
-#include "platform/gl_context.h"
+#include "platform/gl_error.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -19,6 +19,9 @@ std::vector<TGLPixelFormatRecord> s_PixelFormats;
 std::int32_t s_NextDeviceContext = 1;
 std::int32_t s_NextContext = 1;
 void *s_OffscreenDisplay = nullptr;
+
+thread_local int t_LastErrorCode = 0;
+thread_local std::string t_LastErrorText;
 
 // The X error that arrived while a trap was set, on this thread.
 thread_local int t_XErrorCode = 0;
@@ -53,6 +56,13 @@ const char *EGLErrorName(EGLint code) {
 }
 
 } // namespace
+
+EOSError LastGLPlatformError() { return SystemError(t_LastErrorCode, t_LastErrorText); }
+
+void SetLastGLPlatformError(int code, const std::string &description) {
+  t_LastErrorCode = code;
+  t_LastErrorText = description;
+}
 
 TGLDeviceContextRecord *FindDeviceContext(HDC dc) {
   auto found = s_DeviceContexts.find(HandleValue(dc));

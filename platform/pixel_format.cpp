@@ -1,7 +1,7 @@
 #include "platform/pixel_format.h"
 
 #include "opengl/entry_points.h"
-#include "platform/gl_context.h"
+#include "platform/gl_error.h"
 #include "platform/gl_registry.h"
 
 #include <EGL/egl.h>

@@ -4,7 +4,7 @@
 // The viewer owns its TViewerWindow and answers its messages through TViewerWindowClient:
 // Paint is the paint message (delivered before the next timer tick once the window has been
 // invalidated), Resized the size message, Destroying the destroy message (sent while the X
-// window still exists). The window layer (window/viewer_window.cpp) installs the maker
+// window still exists). The window layer (window/fl_viewer_window.cpp) installs the maker
 // of real windows when an application object exists; without one, a viewer gets a stand-in
 // that only keeps its bounds and never makes a window, for drawing off-screen.
 #pragma once

@@ -11,9 +11,7 @@
 #include "geometry/vector_math.h"
 #include "platform/exception.h"
 #include "scene/behaviours.h"
-#include "scene/camera.h"
 #include "scene/custom_scene_object.h"
-#include "scene/light_source.h"
 #include "scene/stage.h"
 
 #include <algorithm>
@@ -58,7 +56,7 @@ void TGLBaseSceneObject::SetParentComponent(TComponent *parent) {
   if (m_Parent)
     m_Parent->DetachChild(this, false);
   if (auto *scene = dynamic_cast<TGLStage *>(parent)) {
-    if (dynamic_cast<TGLCamera *>(this))
+    if (IsCamera())
       scene->CamerasRoot().AttachChild(this);
     else
       scene->ObjectsRoot().AttachChild(this);
@@ -376,6 +374,12 @@ void TGLBaseSceneObject::RebuildLocalMatrix() {
   m_ObjectToWorldDirty = true;
   m_WorldToObjectDirty = true;
 }
+
+void TGLBaseSceneObject::EnteringScene(TGLStage &) {}
+
+void TGLBaseSceneObject::LeavingScene(TGLStage &) {}
+
+bool TGLBaseSceneObject::IsCamera() const { return false; }
 
 void TGLBaseSceneObject::ValidateTransforms() {
   if (!m_Parent) {

@@ -18,9 +18,9 @@
 #include "components/enumeration.h"
 #include "components/set.h"
 #include "geometry/coordinates.h"
+#include "geometry/render_context_info.h"
 #include "geometry/update_able.h"
 #include "geometry/vector_types.h"
-#include "scene/render_context_info.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,6 +85,12 @@ public:
   virtual void DrawChildren(int first, int last, TRenderContextInfo &rci);
   void CoordinatesChanged(TGLCoordinates &sender) override;
   virtual void ValidateTransforms();
+  // The scene's hooks for the nodes it keeps apart, so that the tree needs no casts to them:
+  // a light takes one of its scene's light slots while it belongs to the scene and gives it
+  // back when it leaves, and a camera hangs under the cameras root.
+  virtual void EnteringScene(TGLStage &scene);
+  virtual void LeavingScene(TGLStage &scene);
+  virtual bool IsCamera() const;
 
   // Tree.
   int ChildCount() const { return static_cast<int>(m_Children.size()); }

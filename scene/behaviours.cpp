@@ -3,7 +3,6 @@
 #include "geometry/gl_state_cache.h"
 #include "platform/exception.h"
 #include "scene/base_scene_object.h"
-#include "scene/stage_viewer.h"
 
 namespace {
 
@@ -89,8 +88,8 @@ void TGLObjectEffects::RenderPostEffects(TGLStageViewer *viewer, TRenderContextI
   for (int i = 0; i < Count(); ++i) {
     if (auto *post = dynamic_cast<TGLObjectPostEffect *>(&Items(i)))
       RenderEffect(*post, viewer, rci);
-    else if (auto *after = dynamic_cast<TGLObjectAfterEffect *>(&Items(i)); after && viewer)
-      viewer->AfterEffects().push_back(after);
+    else if (auto *after = dynamic_cast<TGLObjectAfterEffect *>(&Items(i)); after && rci.AfterEffects)
+      rci.AfterEffects->push_back(after);
   }
 }
 

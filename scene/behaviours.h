@@ -6,8 +6,8 @@
 // (the viewer collects those during the pass). Item classes are told apart by class.
 #pragma once
 
+#include "geometry/render_context_info.h"
 #include "geometry/xcollection.h"
-#include "scene/render_context_info.h"
 
 #include <vector>
 

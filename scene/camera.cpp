@@ -41,6 +41,8 @@ void TGLCamera::DrawContents(TRenderContextInfo &rci) {
     DrawChildren(0, ChildCount() - 1, rci);
 }
 
+bool TGLCamera::IsCamera() const { return true; }
+
 void TGLCamera::LensChanged() {
   if (!Scene() || !Scene()->HasState(TComponentStateFlag::csLoading))
     MarkTransformChanged();

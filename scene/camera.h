@@ -19,6 +19,7 @@ public:
   void Notification(TComponent *component, TOperation operation) override;
   void ReleaseHandles(bool glContextLost) override;
   void DrawContents(TRenderContextInfo &rci) override;
+  bool IsCamera() const override;
 
   float FocalLength() const { return m_FocalLength; }
   // Values below 1 become 1.

@@ -53,6 +53,10 @@ void TGLLightSource::DrawContents(TRenderContextInfo &rci) {
     DrawChildren(0, ChildCount() - 1, rci);
 }
 
+void TGLLightSource::EnteringScene(TGLStage &scene) { scene.RegisterLight(*this); }
+
+void TGLLightSource::LeavingScene(TGLStage &scene) { scene.UnregisterLight(*this); }
+
 void TGLLightSource::SetSpotDirection(const TGLCoordinates &value) {
   m_SpotDirection.SetVectorXYZW(value.X(), value.Y(), value.Z(), 0);
   SignalChange(this);

@@ -24,6 +24,8 @@ public:
   // Switches the OpenGL light off while a context is current.
   void ReleaseHandles(bool glContextLost) override;
   void DrawContents(TRenderContextInfo &rci) override;
+  void EnteringScene(TGLStage &scene) override;
+  void LeavingScene(TGLStage &scene) override;
 
   // GL_LIGHT0 + slot, given by the scene at registration.
   unsigned LightId() const { return m_LightId; }

@@ -5,8 +5,6 @@
 
 #include "components/update_scope.h"
 #include "platform/exception.h"
-#include "scene/camera.h"
-#include "scene/light_source.h"
 #include "scene/stage.h"
 
 #include <algorithm>
@@ -57,18 +55,17 @@ void TGLBaseSceneObject::InsertChild(int index, std::unique_ptr<TGLBaseSceneObje
 
 void TGLBaseSceneObject::PlaceChild(int index, std::unique_ptr<TGLBaseSceneObject> child, bool insert) {
   TGLBaseSceneObject &node = *child;
-  auto *light = dynamic_cast<TGLLightSource *>(&node);
   // Attaching registers a light before it joins; inserting after it has taken its scene.
-  if (!insert && m_Scene && light)
-    m_Scene->RegisterLight(*light);
+  if (!insert && m_Scene)
+    node.EnteringScene(*m_Scene);
   index = std::clamp(index, 0, ChildCount());
   m_Children.insert(m_Children.begin() + index, std::move(child));
   node.m_Parent = this;
   if (insert && node.m_Scene != m_Scene)
     ReleaseHandlesDeep(node, false);
   AssignSceneDeep(node, m_Scene);
-  if (insert && m_Scene && light)
-    m_Scene->RegisterLight(*light);
+  if (insert && m_Scene)
+    node.EnteringScene(*m_Scene);
   MarkTransformChanged();
 }
 
@@ -77,8 +74,7 @@ std::unique_ptr<TGLBaseSceneObject> TGLBaseSceneObject::Unlink(TGLBaseSceneObjec
   if (it == m_Children.end())
     return nullptr;
   if (m_Scene)
-    if (auto *light = dynamic_cast<TGLLightSource *>(child))
-      m_Scene->UnregisterLight(*light);
+    child->LeavingScene(*m_Scene);
   std::unique_ptr<TGLBaseSceneObject> unlinked = std::move(*it);
   m_Children.erase(it);
   unlinked->m_Parent = nullptr;
@@ -163,7 +159,7 @@ void TGLBaseSceneObject::FreeAllChildren() {
 void TGLBaseSceneObject::FreeCameraDescendants() {
   for (std::size_t i = 0; i < m_Children.size();) {
     TGLBaseSceneObject *child = m_Children[i].get();
-    if (dynamic_cast<TGLCamera *>(child)) {
+    if (child->IsCamera()) {
       // Its children join this node at the end and are visited in turn.
       Unlink(child, true).reset();
     } else {
@@ -178,8 +174,7 @@ void TGLBaseSceneObject::AssignSceneDeep(TGLBaseSceneObject &node, TGLStage *sce
     return;
   if (node.m_Scene) {
     // A light that leaves its scene gives its slot back.
-    if (auto *light = dynamic_cast<TGLLightSource *>(&node))
-      node.m_Scene->UnregisterLight(*light);
+    node.LeavingScene(*node.m_Scene);
     ReleaseHandlesDeep(node, false);
   }
   node.m_Scene = scene;

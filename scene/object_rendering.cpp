@@ -12,7 +12,6 @@
 #include "scene/behaviours.h"
 #include "scene/camera.h"
 #include "scene/stage.h"
-#include "scene/stage_viewer.h"
 
 #include <optional>
 #include <vector>
@@ -21,29 +20,23 @@ namespace {
 
 constexpr const char *Unit = "GLStage";
 
-TGLStageViewer *CurrentViewerOf(const TGLStage *scene) { return scene ? scene->CurrentViewer() : nullptr; }
-
 } // namespace
 
 void TGLBaseSceneObject::Render(TRenderContextInfo &rci) {
   if (!m_Visible)
     return;
   EnterTransform(rci);
-  if (m_ShowAxes) {
-    TGLStageViewer *viewer = CurrentViewerOf(m_Scene);
-    if (viewer && viewer->Camera())
-      DrawAxisLines(0xCCCC, viewer->Camera()->DepthOfView());
-  }
+  if (m_ShowAxes && rci.Camera)
+    DrawAxisLines(0xCCCC, rci.Camera->DepthOfView());
   if (!m_Effects || m_Effects->Count() == 0) {
     DrawContents(rci);
   } else {
-    TGLStageViewer *viewer = CurrentViewerOf(m_Scene);
     GL.glPushMatrix();
-    m_Effects->RenderPreEffects(viewer, rci);
+    m_Effects->RenderPreEffects(rci.Viewer, rci);
     GL.glPopMatrix();
     GL.glPushMatrix();
     DrawContents(rci);
-    m_Effects->RenderPostEffects(viewer, rci);
+    m_Effects->RenderPostEffects(rci.Viewer, rci);
     GL.glPopMatrix();
   }
   LeaveTransform(rci);

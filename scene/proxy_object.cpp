@@ -86,5 +86,5 @@ void TGLProxyObject::DrawContents(TRenderContextInfo &rci) {
   if (ChildCount() > 0)
     DrawChildren(0, ChildCount() - 1, rci);
   if (masterEffects)
-    master->Effects().RenderPostEffects(Scene() ? Scene()->CurrentViewer() : nullptr, rci);
+    master->Effects().RenderPostEffects(rci.Viewer, rci);
 }

@@ -191,6 +191,9 @@ void TGLStage::RenderPass(TGLStageViewer &viewer, int width, int height) {
   rci.ViewHeight = height;
   rci.RenderStates = viewer.RenderStates();
   rci.FogDisableCount = 0;
+  rci.Viewer = &viewer;
+  rci.Camera = viewer.Camera();
+  rci.AfterEffects = &viewer.AfterEffects();
   m_ObjectsRoot->Render(rci);
   for (TGLObjectEffect *effect : viewer.AfterEffects())
     effect->Render(&viewer, rci);

@@ -11,7 +11,7 @@
 #include "opengl/implementation_flags.h"
 #include "opengl/opengl_error.h"
 #include "opengl/opengl_library.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "pictures/bitmap.h"
 #include "platform/exception.h"
 #include "platform/gl_context.h"

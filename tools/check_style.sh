@@ -6,6 +6,8 @@
 #                                               commit SINCE, and on the .cpp beside each
 #                                               changed header, with BUILD's compile_commands.json
 #   tools/check_style.sh tidy BUILD all         clang-tidy on every .cpp file BUILD compiles
+#   tools/check_style.sh includes               every include of a library's file goes down the
+#                                               order of docs/architecture.md, never up
 #
 # Without SINCE, a branch is checked from where it left main (git merge-base HEAD main): main
 # holds only work whose CI passed, so that is the branch's own work, committed or not, however
@@ -72,8 +74,57 @@ case "${1:-}" in
     [ "$status" -eq 0 ] || { echo "clang-tidy: findings above" >&2; exit 1; }
     echo "clang-tidy: ${#files[@]} files clean"
     ;;
+  includes)
+    # The order is the block "include-order" of docs/architecture.md, bottom up: a folder, or
+    # "folder: header..." for a library that shares its folder with another (a source goes
+    # with its own header). The build enforces the same graph: each library sees only the
+    # headers of what it links.
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    python3 - docs/architecture.md "${files[@]}" <<'PYTHON'
+import re, sys, os
+
+doc, files = sys.argv[1], sys.argv[2:]
+block = re.search(r"^```text include-order\n(.*?)^```", open(doc, encoding="utf-8").read(), re.S | re.M)
+if not block:
+    sys.exit(f"includes: no include-order block in {doc}")
+folders, headers = {}, {}
+for rank, line in enumerate(l.strip() for l in block.group(1).splitlines()):
+    if not line or line.startswith("#"):
+        continue
+    folder, _, names = line.partition(":")
+    folder = folder.strip()
+    if names.strip():
+        for name in names.split():
+            headers[f"{folder}/{name}"] = (rank, line)
+    else:
+        folders[folder] = (rank, line)
+
+def place(path):
+    stem = os.path.splitext(path)[0]
+    return headers.get(stem + ".h") or headers.get(path) or folders.get(os.path.dirname(path))
+
+faults = 0
+for path in files:
+    own = place(path)
+    if own is None:
+        continue
+    for number, text in enumerate(open(path, encoding="utf-8", errors="replace"), 1):
+        found = re.match(r'\s*#\s*include\s+"([^"]+)"', text)
+        if not found or "/" not in found.group(1):
+            continue
+        target = place(found.group(1))
+        if target is None or target[0] > own[0]:
+            where = f"'{target[1]}'" if target else "no library"
+            print(f"{path}:{number}: includes {found.group(1)} ({where}) from '{own[1]}', further up "
+                  f"the order of {doc}")
+            faults += 1
+if faults:
+    sys.exit(1)
+print(f"includes: {len(files)} files follow the order of {doc}")
+PYTHON
+    ;;
   *)
-    echo "usage: $0 format | tidy BUILD [SINCE|all]" >&2
+    echo "usage: $0 format | tidy BUILD [SINCE|all] | includes" >&2
     exit 2
     ;;
 esac

@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 TApplication *Application = nullptr;
 
@@ -29,6 +31,13 @@ int ConnectionLost(Display *) {
   std::fprintf(stderr, "%s: the connection to the X display was lost\n", program_invocation_short_name);
   std::_Exit(1);
 }
+
+// Errors about resources the toolkit does not know (the viewer's drawable, a text picture)
+// that may have gone with a window another client destroyed. They wait for the next turn of
+// the event loop, which asks the server whether the program's windows are still there: if one
+// is gone, the program ends with that one line; if not, they are reported then.
+std::vector<std::string> s_UnknownGone;
+constexpr std::size_t kMaxHeldErrors = 64;
 
 // A request on one of the program's own windows that another client has destroyed cannot be
 // answered any more (BadWindow, BadDrawable, or GLX's own error for a drawable): the program
@@ -43,8 +52,28 @@ int XErrorArrived(Display *display, XErrorEvent *event) {
     std::fprintf(stderr, "%s: the window was destroyed by another program (%s)\n", program_invocation_short_name, text);
     std::_Exit(1);
   }
-  std::fprintf(stderr, "%s: X error: %s (request %d)\n", program_invocation_short_name, text, event->request_code);
+  char line[400];
+  std::snprintf(line, sizeof line, "%s: X error: %s (request %d)\n", program_invocation_short_name, text,
+                event->request_code);
+  if (gone && s_UnknownGone.size() < kMaxHeldErrors)
+    s_UnknownGone.emplace_back(line);
+  else
+    std::fputs(line, stderr);
   return 0;
+}
+
+// Before the loop waits: a round trip for each shown window, whose BadWindow (through the
+// handler above) ends the program if it is gone; otherwise the held errors are reported.
+void CheckWindowsAfterUnknownErrors(void *) {
+  if (s_UnknownGone.empty())
+    return;
+  for (Fl_Window *window = Fl::first_window(); window; window = Fl::next_window(window)) {
+    XWindowAttributes attributes;
+    if (window->shown())
+      XGetWindowAttributes(fl_display, fl_xid(window), &attributes);
+  }
+  for (const std::string &line : std::exchange(s_UnknownGone, {}))
+    std::fputs(line.c_str(), stderr);
 }
 
 // Fl::wait() without an argument returns at once when no window is shown; a timeout this
@@ -116,6 +145,7 @@ void TApplication::Initialize() {
   fl_open_display(display);
   XSetIOErrorHandler(ConnectionLost);
   XSetErrorHandler(XErrorArrived);
+  Fl::add_check(CheckWindowsAfterUnknownErrors);
   // Window managers group and match the program's windows by this class.
   Fl_Window::default_xclass(m_Title.c_str());
 }

@@ -4,8 +4,8 @@
 //   description_file SCENE.txt OUT.png       (scene.txt next to this file is one)
 #include "components/classregistry.h"
 #include "components/description.h"
+#include "objects/engine_classes.h"
 #include "pictures/bitmap.h"
-#include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "examples/gallery/gallery_scene.h"
 
 #include "components/classregistry.h"
-#include "scene/engine_classes.h"
+#include "objects/engine_classes.h"
 #include "scene/stage_viewer.h"
 
 TGLStageViewer *TGalleryScene::Viewer() const {

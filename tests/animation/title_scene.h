@@ -5,7 +5,7 @@
 #include "components/classregistry.h"
 #include "components/component.h"
 #include "components/description.h"
-#include "scene/engine_classes.h"
+#include "objects/engine_classes.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // vertices than it has nodes, drawn into a 64 x 64 off-screen surface.
 #include "geometry/nodes.h"
 #include "geometry/outline_crossings.h"
-#include "opengl/opengl12.h"
-#include "opengl/xopengl.h"
+#include "opengl/binding.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "platform/exception.h"
 #include "tests/support/offscreen_context.h"
 #include "tests/support/recording_gl.h"

@@ -1,9 +1,9 @@
 // A material on Mesa: the floor picture on a quad, modulated by the lit colour of a grey
 // material, drawn into a 64 x 64 off-screen surface.
 #include "geometry/gl_state_cache.h"
+#include "geometry/render_context_info.h"
 #include "materials/material.h"
 #include "pictures/bitmap.h"
-#include "scene/render_context_info.h"
 #include "tests/support/offscreen_context.h"
 
 #include <gtest/gtest.h>

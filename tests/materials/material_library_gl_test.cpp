@@ -1,10 +1,10 @@
 // A material linked to a library entry on Mesa: the entry's texture offset and scale move and
 // repeat its 2 x 2 checker across a quad drawn into a 64 x 64 off-screen surface.
 #include "geometry/gl_state_cache.h"
+#include "geometry/render_context_info.h"
 #include "materials/lib_material.h"
 #include "materials/material_library.h"
 #include "pictures/bitmap.h"
-#include "scene/render_context_info.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/offscreen_context.h"
 

@@ -7,7 +7,7 @@
 #include "materials/material_library.h"
 #include "materials/material_library_classes.h"
 #include "materials/picture_image.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "tests/materials/material_fixtures.h"
 #include "tests/materials/texture_fixtures.h"
 

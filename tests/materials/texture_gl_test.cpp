@@ -5,7 +5,7 @@
 
 #include "geometry/gl_state_cache.h"
 #include "materials/picture_image.h"
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 #include "pictures/bitmap.h"
 #include "tests/materials/texture_fixtures.h"
 #include "tests/support/image_compare.h"

@@ -6,7 +6,7 @@
 #include "components/properties.h"
 #include "geometry/gl_state_cache.h"
 #include "materials/picture_image.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "tests/materials/texture_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "objects/drawing_classes.h"
 #include "objects/lines.h"
 #include "objects/polygon.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "scene/camera.h"
 #include "scene/direct_opengl.h"
 #include "scene/light_source.h"

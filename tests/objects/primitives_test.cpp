@@ -15,7 +15,7 @@
 #include "objects/sprite.h"
 #include "objects/teapot.h"
 #include "objects/torus.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "platform/exception.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scene_fixtures.h"

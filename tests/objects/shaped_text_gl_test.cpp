@@ -6,16 +6,21 @@
 #include "objects/glyph_bevel.h"
 #include "objects/shaped_glyph_cache.h"
 #include "objects/shaped_text.h"
+#include "pictures/bitmap.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
 #include "scene/stage_viewer.h"
+#include "tests/support/image_compare.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -261,6 +266,126 @@ TEST(ShapedTextScene, GlyphStatesLeaveTheMaterialAndTheListTrue) {
   EXPECT_EQ(back.Red, 0);
   EXPECT_GT(back.Lit, atRest * 3 / 2) << "four glyphs from the list, not the two it held before";
   f.Root.reset();
+  DiscardShapedGlyphCache();
+}
+
+} // namespace
+
+namespace {
+
+// The ink of a picture, cut to its bounding box and resampled to a fixed grid, so that two
+// drawings of one line at different scales can be laid on each other.
+constexpr int MaskWidth = 240, MaskHeight = 40;
+using TMask = std::vector<bool>;
+
+TMask InkMask(const TImage &image, bool inkIsDark) {
+  auto ink = [&](int x, int y) {
+    const std::uint8_t *p = image.At(x, y);
+    const int light = (p[0] + p[1] + p[2]) / 3;
+    return inkIsDark ? light < 128 : light >= 128;
+  };
+  int left = image.Width, right = -1, top = image.Height, bottom = -1;
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x)
+      if (ink(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  TMask mask(static_cast<std::size_t>(MaskWidth) * MaskHeight, false);
+  if (right < left)
+    return mask;
+  EXPECT_TRUE(left > 0 && top > 0 && right < image.Width - 1 && bottom < image.Height - 1) << "ink at the border";
+  for (int my = 0; my < MaskHeight; ++my)
+    for (int mx = 0; mx < MaskWidth; ++mx) {
+      const int x = left + (2 * mx + 1) * (right - left + 1) / (2 * MaskWidth);
+      const int y = top + (2 * my + 1) * (bottom - top + 1) / (2 * MaskHeight);
+      mask[static_cast<std::size_t>(my) * MaskWidth + mx] = ink(x, y);
+    }
+  return mask;
+}
+
+// Shared ink over all ink: 1 for the same silhouette.
+double Overlap(const TMask &a, const TMask &b) {
+  int both = 0, either = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    both += a[i] && b[i];
+    either += a[i] || b[i];
+  }
+  return either == 0 ? 0 : static_cast<double>(both) / either;
+}
+
+// hb-view's picture of text in the face file, black on white.
+TImage HbView(const TFaceInfo &face, const TShapedRun &run, const std::string &text) {
+  char textFile[] = "/tmp/titlefly_hbview_XXXXXX";
+  const int fd = mkstemp(textFile);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  const std::string picture = std::string(textFile) + ".png";
+  const std::string command = "hb-view --font-funcs=ot --language=und --font-size=96 --margin=16 --direction=" +
+                              std::string(run.RightToLeft ? "rtl" : "ltr") +
+                              " --face-index=" + std::to_string(face.Match.Index) + " --text-file=" + textFile +
+                              " --output-format=png --output-file=" + picture + " '" + face.Match.File + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  TBitmap bitmap;
+  bitmap.LoadFromFile(picture);
+  unlink(textFile);
+  unlink(picture.c_str());
+  return ImageFromBitmap(bitmap);
+}
+
+// A line drawn front-on in white on black, without perspective, against hb-view's drawing of
+// the same text in the same face file: the same glyphs in the same places give the same
+// silhouette (reordered, unjoined or unshaped text would not).
+TEST(ShapedTextScene, AShapedLineHasTheSilhouetteHbViewDraws) {
+  const struct {
+    const char *Name, *Family, *Text;
+  } cases[] = {
+      {"kerned Latin", "DejaVu Sans", "AVATAR Type"},
+      {"joined Arabic", "Noto Sans Arabic",
+       "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+      {"Devanagari", "Noto Sans Devanagari",
+       "\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E"},
+      {"Thai", "Noto Sans Thai", "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSceneFixture f;
+    auto &viewer = *f.Root->CreateComponent<TGLStageViewer>();
+    auto &camera = f.Add<TGLCamera>(&f.Scene.CamerasRoot());
+    camera.SetCameraStyle(TGLCameraStyle::csOrthogonal);
+    camera.SetFocalLength(12); // a view 8.3 units across
+    camera.Position().SetPointXYZ(0, 0, 10);
+    viewer.SetCamera(&camera);
+    viewer.SetBackgroundColor(clBlack);
+    viewer.AttachOffscreen(960, 240);
+    auto &text = f.Add<TGLShapedText>();
+    text.SetFontFamily(c.Family);
+    text.SetText(c.Text);
+    text.SetExtrusion(0.01f);
+    text.Material().FrontProperties().Diffuse().SetColorVector({0, 0, 0, 1});
+    text.Material().FrontProperties().Ambient().SetColorVector({0, 0, 0, 1});
+    text.Material().FrontProperties().Emission().SetColorVector({1, 1, 1, 1});
+    text.Position().SetY(-0.3f);
+    viewer.PaintFrame();
+    TBitmap drawn;
+    viewer.ReadOffscreenPicture(drawn);
+    const TTextLayout &layout = text.Layout();
+    ASSERT_EQ(layout.Runs.size(), 1u);
+    const TFaceInfo &face = SharedTextShaper().Face(layout.Runs[0].Face);
+    EXPECT_EQ(face.Match.Family, c.Family);
+    const TMask ours = InkMask(ImageFromBitmap(drawn), false);
+    const TMask theirs = InkMask(HbView(face, layout.Runs[0], c.Text), true);
+    // Antialiased and hinted against aliased: the same line overlaps by 0.82-0.89 here.
+    EXPECT_GT(Overlap(ours, theirs), 0.75);
+    // The measure tells lines apart: the same glyphs laid out in the other direction overlap
+    // by 0.18-0.43.
+    TShapedRun flipped = layout.Runs[0];
+    flipped.RightToLeft = !flipped.RightToLeft;
+    EXPECT_LT(Overlap(ours, InkMask(HbView(face, flipped, c.Text), true)), 0.6);
+  }
   DiscardShapedGlyphCache();
 }
 

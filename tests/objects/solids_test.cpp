@@ -6,7 +6,7 @@
 
 #include "components/description.h"
 #include "opengl/implementation_flags.h"
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 #include "platform/exception.h"
 #include "tests/support/recording_gl.h"
 #include "tests/support/scene_fixtures.h"

@@ -1,6 +1,6 @@
 // Rendering contexts on Mesa's off-screen EGL surfaces: what a viewer and the engine's rendering
 // tests do with them, and the nesting rules checked against a real driver.
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 
 #include "platform/gl_context.h"
 #include "tests/support/recording_gl.h"

@@ -1,6 +1,6 @@
 // A rendering context on a real X window (GLX), run under Xvfb: the window is created with the
 // visual chosen for the context's pixel format, as the viewer does.
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 
 #include "platform/gl_context.h"
 

@@ -4,10 +4,10 @@
 #include "scene_object_table.h"
 
 #include "components/description.h"
+#include "objects/engine_classes.h"
 #include "opengl/entry_points.h"
 #include "opengl/rendering_context.h"
 #include "scene/camera.h"
-#include "scene/engine_classes.h"
 #include "scene/stage_viewer.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "components/classregistry.h"
 #include "components/description.h"
 #include "examples/gallery/gallery_scene.h"
+#include "objects/engine_classes.h"
 #include "scene/base_scene_object.h"
-#include "scene/engine_classes.h"
 #include "scene/stage.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // made and activated on construction, deactivated, destroyed and released on destruction.
 #pragma once
 
-#include "opengl/opengl12.h"
+#include "opengl/binding.h"
 #include "platform/device_context.h"
 #include "platform/exception.h"
 #include "platform/gl_context.h"

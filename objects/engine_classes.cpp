@@ -1,4 +1,4 @@
-#include "scene/engine_classes.h"
+#include "objects/engine_classes.h"
 
 #include "materials/material_library_classes.h"
 #include "objects/object_classes.h"

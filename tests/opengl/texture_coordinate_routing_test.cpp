@@ -1,4 +1,4 @@
-#include "opengl/xopengl.h"
+#include "opengl/texture_coordinate_routing.h"
 
 #include "opengl/implementation_flags.h"
 #include "platform/exception.h"

@@ -4,7 +4,9 @@
 // reference (as `rci`); it owns nothing and nobody keeps it after the pass. Drawing code reads
 // where the eye is and the view's size; DrawChildren saves and restores ObjectsSorting around
 // each level; materials switch capabilities through RenderStates (which the scene copies back
-// to the viewer after the pass) and count fog suspensions in FogDisableCount, in pairs.
+// to the viewer after the pass) and count fog suspensions in FogDisableCount, in pairs. Nodes
+// reach the viewer, its camera and its list of after-effects through the record, so that
+// drawing code needs none of the scene's upper classes.
 #pragma once
 
 #include "components/enumeration.h"
@@ -12,6 +14,11 @@
 #include "geometry/vector_types.h"
 
 #include <cstdint>
+#include <vector>
+
+class TGLCamera;
+class TGLObjectEffect;
+class TGLStageViewer;
 
 // The order in which a node's children are drawn.
 enum class TGLObjectsSorting : std::uint8_t {
@@ -41,4 +48,9 @@ struct TRenderContextInfo {
   std::int32_t ViewHeight = 0;
   TRenderStates RenderStates;
   std::int32_t FogDisableCount = 0;
+  // What the pass draws for; null in a pass without a viewer. AfterEffects collects the
+  // effects the viewer runs once the tree is drawn.
+  TGLStageViewer *Viewer = nullptr;
+  const TGLCamera *Camera = nullptr;
+  std::vector<TGLObjectEffect *> *AfterEffects = nullptr;
 };
