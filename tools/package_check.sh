@@ -73,11 +73,19 @@ check_programs() {
 # Every installed header compiles against PREFIX alone; the consumer builds both ways and draws.
 check_engine() {
   local prefix=$1 name=$2 include_dir pc_dir lib_dir
-  # A header that includes one the install leaves out (a private one) fails here.
-  include_dir=$(dirname "$(find "$prefix" -path '*/titlefly/scene/stage.h')")/..
-  (cd "$include_dir" && find . -name '*.h' | sed 's|^\./||' | sort | sed 's|.*|#include "&"|') >"$work/headers.cpp"
+  # Included as <titlefly/...> from PREFIX/include alone: a header that includes one the
+  # install leaves out (a private one), or one by the sources' own path, fails here.
+  include_dir=$(dirname "$(dirname "$(find "$prefix" -path '*/titlefly/scene/stage.h')")")/..
+  (cd "$include_dir" && find titlefly -name '*.h' | sort | sed 's|.*|#include <&>|') >"$work/headers.cpp"
   c++ -std=c++20 -fsyntax-only -I"$include_dir" "$work/headers.cpp"
   echo "$(wc -l <"$work/headers.cpp") headers compile"
+  # The umbrella header states the standard it needs.
+  if echo '#include <titlefly/titlefly.h>' | c++ -std=c++17 -fsyntax-only -I"$include_dir" -x c++ - \
+    2>"$work/umbrella.err"; then
+    echo "the umbrella header compiled as C++17" >&2
+    exit 1
+  fi
+  grep -q "titlefly's engine needs C++20 or later" "$work/umbrella.err"
 
   cmake -S "$root/examples/consumer" -B "$work/consumer-$name" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -87,8 +95,13 @@ check_engine() {
 
   pc_dir=$(dirname "$(find "$prefix" -name titlefly-engine.pc)")
   lib_dir=$(dirname "$pc_dir")
+  # The user's standard stands: pkg-config names none, and the consumer builds as C++23.
+  if PKG_CONFIG_PATH=$pc_dir pkg-config --cflags titlefly-engine | grep -q -- -std=; then
+    echo "pkg-config forces a C++ standard" >&2
+    exit 1
+  fi
   # shellcheck disable=SC2046 # pkg-config's flags are words
-  c++ -O2 -o "$work/consumer-pc-$name" "$root/examples/consumer/consumer.cpp" -Wl,-rpath,"$lib_dir" \
+  c++ -std=c++23 -O2 -o "$work/consumer-pc-$name" "$root/examples/consumer/consumer.cpp" -Wl,-rpath,"$lib_dir" \
     $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs titlefly-engine)
   "$work/consumer-pc-$name" "$work/pkg-config.png"
   check_picture "$work/pkg-config.png" 480x240

@@ -2,13 +2,13 @@
 // drawn off-screen (no window, no X server) and written to a PNG picture.
 //
 //   consumer OUT.png
-#include "objects/space_text.h"
-#include "objects/sphere.h"
-#include "pictures/bitmap.h"
-#include "scene/camera.h"
-#include "scene/light_source.h"
-#include "scene/stage.h"
-#include "scene/stage_viewer.h"
+#include <titlefly/objects/space_text.h>
+#include <titlefly/objects/sphere.h>
+#include <titlefly/pictures/bitmap.h>
+#include <titlefly/scene/camera.h>
+#include <titlefly/scene/light_source.h>
+#include <titlefly/scene/stage.h>
+#include <titlefly/scene/stage_viewer.h>
 
 #include <cstdio>
 #include <exception>

@@ -2,11 +2,11 @@
 // viewer all come from the text, the program only registers the classes it may name.
 //
 //   description_file SCENE.txt OUT.png       (scene.txt next to this file is one)
-#include "components/classregistry.h"
-#include "components/description.h"
-#include "objects/engine_classes.h"
-#include "pictures/bitmap.h"
-#include "scene/stage_viewer.h"
+#include <titlefly/components/classregistry.h>
+#include <titlefly/components/description.h>
+#include <titlefly/objects/engine_classes.h>
+#include <titlefly/pictures/bitmap.h>
+#include <titlefly/scene/stage_viewer.h>
 
 #include <cstdio>
 #include <exception>

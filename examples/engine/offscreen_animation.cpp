@@ -3,13 +3,13 @@
 // frame sets the scene for its time, then draws it.
 //
 //   offscreen_animation FOLDER [FRAMES]      (default 24 frames)
-#include "objects/cylinders.h"
-#include "objects/sphere.h"
-#include "pictures/bitmap.h"
-#include "scene/camera.h"
-#include "scene/light_source.h"
-#include "scene/stage.h"
-#include "scene/stage_viewer.h"
+#include <titlefly/objects/cylinders.h>
+#include <titlefly/objects/sphere.h>
+#include <titlefly/pictures/bitmap.h>
+#include <titlefly/scene/camera.h>
+#include <titlefly/scene/light_source.h>
+#include <titlefly/scene/stage.h>
+#include <titlefly/scene/stage_viewer.h>
 
 #include <cmath>
 #include <cstdio>

@@ -2,14 +2,14 @@
 // a third names "Chrome". Changing an entry changes every object that names it.
 //
 //   text_with_library OUT.png
-#include "materials/lib_material.h"
-#include "materials/material_library.h"
-#include "objects/space_text.h"
-#include "pictures/bitmap.h"
-#include "scene/camera.h"
-#include "scene/light_source.h"
-#include "scene/stage.h"
-#include "scene/stage_viewer.h"
+#include <titlefly/materials/lib_material.h>
+#include <titlefly/materials/material_library.h>
+#include <titlefly/objects/space_text.h>
+#include <titlefly/pictures/bitmap.h>
+#include <titlefly/scene/camera.h>
+#include <titlefly/scene/light_source.h>
+#include <titlefly/scene/stage.h>
+#include <titlefly/scene/stage_viewer.h>
 
 #include <cstdio>
 #include <exception>

@@ -1,13 +1,13 @@
 // A cube with a picture on its faces, lit, drawn off-screen to a PNG.
 //
 //   textured_cube PICTURE OUT.png
-#include "materials/texture_settings.h"
-#include "objects/cube.h"
-#include "pictures/bitmap.h"
-#include "scene/camera.h"
-#include "scene/light_source.h"
-#include "scene/stage.h"
-#include "scene/stage_viewer.h"
+#include <titlefly/materials/texture_settings.h>
+#include <titlefly/objects/cube.h>
+#include <titlefly/pictures/bitmap.h>
+#include <titlefly/scene/camera.h>
+#include <titlefly/scene/light_source.h>
+#include <titlefly/scene/stage.h>
+#include <titlefly/scene/stage_viewer.h>
 
 #include <cstdio>
 #include <exception>
