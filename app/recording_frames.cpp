@@ -16,8 +16,7 @@ std::string Seconds(double seconds) {
 
 } // namespace
 
-void AttachRecordingSurface(const TCommandLine &commandLine, const TRecorderOptions &options,
-                            TGLStageViewer &viewer) {
+void AttachRecordingSurface(const TCommandLine &commandLine, const TRecorderOptions &options, TGLStageViewer &viewer) {
   viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {1, options.Alpha});
   const int offered = viewer.MaxOffscreenSamples();
   if (options.Samples > offered && options.SamplesGiven)

@@ -15,8 +15,7 @@
 
 // Draws off-screen at the options' drawing size and samples: those asked for, refused past
 // what OpenGL offers; the default falls back to the most OpenGL offers.
-void AttachRecordingSurface(const TCommandLine &commandLine, const TRecorderOptions &options,
-                            TGLStageViewer &viewer);
+void AttachRecordingSurface(const TCommandLine &commandLine, const TRecorderOptions &options, TGLStageViewer &viewer);
 
 // Where the drawing thread's time went.
 struct TDrawTimes {
