@@ -5,9 +5,10 @@
 #   tools/package_check.sh BUILD_DIR
 #
 # 1. The static build: `cmake --install` into a temporary prefix, which is then moved; the moved
-#    programs start and the gallery draws; every installed header compiles with only that prefix
-#    to include from; examples/consumer is built against it through find_package and through
-#    pkg-config, and both programs draw the same picture.
+#    programs start and the gallery draws; every installed header compiles as <titlefly/...>
+#    with only that prefix to include from, and the umbrella header refuses C++17;
+#    examples/consumer is built against it through find_package and through pkg-config (which
+#    names no C++ standard: it builds as C++23), and both programs draw the same picture.
 # 2. The Debian packages: dpkg-buildpackage builds the source package and every binary package
 #    from a clean copy of the tree (the files git knows, edits included) in
 #    BUILD_DIR/debian-source, at a fixed place so that ccache serves a second run; lintian checks
