@@ -1,12 +1,12 @@
 #include "app/title_batch.h"
 
+#include "app/stop_signals.h"
 #include "app/title_fields.h"
 #include "recorder/csv_table.h"
 #include "recorder/output_names.h"
 #include "recorder/process_pool.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -191,11 +191,8 @@ int RecordRows(const TCommandLine &commandLine, const TRecorderOptions &options,
   });
   std::sort(failed.begin(), failed.end());
   if (stop != 0) {
-    std::fprintf(stderr, "titlefly-record: stopped by %s; %zu of %zu rows recorded\n",
-                 stop == SIGINT    ? "SIGINT"
-                 : stop == SIGTERM ? "SIGTERM"
-                                   : "SIGHUP",
-                 recorded, table.Rows.size());
+    std::fprintf(stderr, "titlefly-record: stopped by %s; %zu of %zu rows recorded\n", SignalName(stop), recorded,
+                 table.Rows.size());
     return 128 + stop;
   }
   if (failed.empty()) {
