@@ -18,8 +18,15 @@ build=${TITLEFLY_FUZZ_BUILD_DIR:-$root/build-fuzz}
 export GALLIUM_DRIVER=llvmpipe LIBGL_ALWAYS_SOFTWARE=1
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/.ci/lsan.supp:print_suppressions=0}
 
-"$root/tools/build_fuzz_libraries.sh" "$build/libraries"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DTITLEFLY_FUZZ=ON -DTITLEFLY_FUZZ_LIBRARIES="$build/libraries" \
+# The instrumented libraries outlive build folders and clones: they change only with the script
+# that builds them.
+libraries=${XDG_CACHE_HOME:-$HOME/.cache}/titlefly/fuzz-libraries/$(sha256sum "$root/tools/build_fuzz_libraries.sh" | cut -c1-16)
+"$root/tools/build_fuzz_libraries.sh" "$libraries"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${launcher[@]}" -DTITLEFLY_FUZZ=ON -DTITLEFLY_FUZZ_LIBRARIES="$libraries" \
   -DTITLEFLY_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j 2 --target picture_fuzz_fuzzer description_fuzz_fuzzer description_lexer_fuzz_fuzzer
 

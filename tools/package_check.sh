@@ -11,9 +11,9 @@
 #    names no C++ standard: it builds as C++23), and both programs draw the same picture.
 # 2. The Debian packages: dpkg-buildpackage builds the source package and every binary package
 #    from a clean copy of the tree (the files git knows, edits included) in
-#    BUILD_DIR/debian-source, at a fixed place so that ccache serves a second run; lintian checks
-#    them all, pedantic tags included (the remaining ones are overridden with their reason in
-#    debian/).
+#    ~/.cache/titlefly/debian-source, the same place for every clone: Debian's flags name the
+#    source folder, so only a fixed one lets ccache serve a second run. lintian checks them all,
+#    pedantic tags included (the remaining ones are overridden with their reason in debian/).
 # 3. The shared build is the packages' own build folder: installed into a temporary prefix,
 #    moved, with the build folder out of the way, it runs and serves the consumer as in 1.
 # 4. apt-get installs titlefly's package (which must not pull in FFmpeg); the installed
@@ -133,7 +133,7 @@ check_programs "$work/static-moved"
 check_engine "$work/static-moved" static
 
 echo "== Debian packages from a clean copy of the tree"
-packages=$build/debian-source
+packages=${XDG_CACHE_HOME:-$HOME/.cache}/titlefly/debian-source
 source=$packages/titlefly
 rm -rf "$packages"
 mkdir -p "$source"
