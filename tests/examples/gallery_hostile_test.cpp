@@ -4,6 +4,7 @@
 // cases are files of the description fuzz corpus; the large ones are written here.
 #include "pictures/bitmap.h"
 #include "tests/support/hostile_scene_text.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +43,8 @@ struct TRun {
   long CpuMs = 0;
 };
 
-// A temporary file of this process: ctest runs the cases as separate processes side by side.
-std::string ProcessFile(const std::string &name) {
-  return ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
-}
-
-TRun RunGallery(const std::string &scene, const std::string &output) {
-  const std::string errors = ProcessFile("gallery-hostile-stderr.txt");
+TRun RunGallery(const TScratchFolder &scratch, const std::string &scene, const std::string &output) {
+  const std::string errors = scratch.File("gallery-stderr.txt");
   const pid_t child = fork();
   if (child == 0) {
     const rlimit cpu{CpuSeconds, CpuSeconds};
@@ -224,12 +220,11 @@ class HostileScene : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostileScene, EndsWithAPictureOrTheExactRefusal) {
   const Case &c = GetParam();
-  const std::string scene = ProcessFile("hostile-scene.txt");
-  const std::string output = ProcessFile("hostile-scene.png");
-  std::ofstream(scene, std::ios::binary) << c.Text();
-  std::filesystem::remove(output);
+  const TScratchFolder scratch;
+  const std::string scene = scratch.Write("hostile-scene.txt", c.Text());
+  const std::string output = scratch.File("hostile-scene.png");
 
-  const TRun run = RunGallery(scene, output);
+  const TRun run = RunGallery(scratch, scene, output);
   ASSERT_EQ(run.Signal, 0) << run.Errors;
   EXPECT_EQ(run.Status, c.Status) << run.Errors;
   if (MeasuresMemory) {

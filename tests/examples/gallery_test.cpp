@@ -1,5 +1,6 @@
 // The gallery program, run on its own scene and on bad input.
 #include "pictures/bitmap.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <tuple>
-#include <unistd.h>
 
 namespace {
 
@@ -21,15 +21,10 @@ struct TRun {
   std::string Errors;
 };
 
-// A temporary file of this process: ctest runs the cases as separate processes side by side.
-std::string ProcessFile(const std::string &name) {
-  return ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
-}
-
 // Runs the gallery with arguments (already quoted for the shell) and collects its exit
 // status and standard error.
-TRun RunGallery(const std::string &arguments) {
-  const std::string errors = ProcessFile("gallery-stderr.txt");
+TRun RunGallery(const TScratchFolder &scratch, const std::string &arguments) {
+  const std::string errors = scratch.File("gallery-stderr.txt");
   const std::string command = std::string("'") + TITLEFLY_GALLERY + "' " + arguments + " 2>'" + errors + "'";
   const int status = std::system(command.c_str());
   TRun run;
@@ -48,9 +43,9 @@ int Lines(const std::string &text) { return static_cast<int>(std::count(text.beg
 } // namespace
 
 TEST(Gallery, DrawsItsSceneToAPictureOfTheAskedSize) {
-  const std::string output = ProcessFile("gallery-test.png");
-  std::filesystem::remove(output);
-  const TRun run = RunGallery(Quoted(TITLEFLY_GALLERY_SCENE) + " " + Quoted(output) + " --size 800x450");
+  const TScratchFolder scratch;
+  const std::string output = scratch.File("gallery-test.png");
+  const TRun run = RunGallery(scratch, Quoted(TITLEFLY_GALLERY_SCENE) + " " + Quoted(output) + " --size 800x450");
   ASSERT_EQ(run.Status, 0) << run.Errors;
   EXPECT_EQ(run.Errors, "");
   TBitmap picture;
@@ -75,8 +70,8 @@ TEST(Gallery, DrawsItsSceneToAPictureOfTheAskedSize) {
 }
 
 TEST(Gallery, RefusesBadInputWithOneLineAndStatusTwo) {
-  const std::string dir = ProcessFile("gallery-bad/");
-  std::filesystem::create_directories(dir);
+  const TScratchFolder scratch;
+  const std::string dir = scratch.File("");
   std::ofstream(dir + "broken.txt") << "object Gallery: TGalleryScene\n  object Stage: TGLStage\n    Nonsense = 1\n";
   std::ofstream(dir + "empty.txt") << "object Gallery: TGalleryScene\nend\n";
   const std::string scene = Quoted(TITLEFLY_GALLERY_SCENE);
@@ -95,7 +90,7 @@ TEST(Gallery, RefusesBadInputWithOneLineAndStatusTwo) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Arguments);
-    const TRun run = RunGallery(c.Arguments);
+    const TRun run = RunGallery(scratch, c.Arguments);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(Lines(run.Errors), 1) << run.Errors;
     EXPECT_TRUE(run.Errors.starts_with("gallery: ")) << run.Errors;

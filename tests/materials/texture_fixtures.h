@@ -8,6 +8,7 @@
 #include "opengl/implementation_flags.h"
 #include "pictures/bitmap.h"
 #include "tests/support/recording_gl.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,29 +25,6 @@ public:
   TCountingOwner() : TGLUpdateAbleObject(nullptr) {}
   void ReportChange(TPersistent *) override { ++Reports; }
   int Reports = 0;
-};
-
-// A fresh folder per test, removed afterwards.
-class TScratchFolder {
-public:
-  TScratchFolder() {
-    const auto *test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "titlefly_materials_" + std::string(test->test_suite_name()) + "_" + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    m_Path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(m_Path);
-    std::filesystem::create_directories(m_Path);
-  }
-  ~TScratchFolder() { std::filesystem::remove_all(m_Path); }
-
-  std::string File(const std::string &name) const { return (m_Path / name).string(); }
-  std::string Write(const std::string &name, const std::string &bytes) const {
-    std::ofstream(File(name), std::ios::binary) << bytes;
-    return File(name);
-  }
-
-private:
-  std::filesystem::path m_Path;
 };
 
 // A bitmap whose pixel (x, y) - y counted from the top - is (R, G, B) = (x * 8 + 1, y * 8 + 2,
