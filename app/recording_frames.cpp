@@ -17,14 +17,12 @@ std::string Seconds(double seconds) {
 } // namespace
 
 void AttachRecordingSurface(const TCommandLine &commandLine, const TRecorderOptions &options, TGLStageViewer &viewer) {
-  viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {1, options.Alpha});
+  // One surface: what OpenGL offers is learnt while it is made.
+  viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {options.Samples, options.Alpha, true});
   const int offered = viewer.MaxOffscreenSamples();
   if (options.Samples > offered && options.SamplesGiven)
     commandLine.Refuse("--samples " + std::to_string(options.Samples) + ": OpenGL draws off-screen with at most " +
                        std::to_string(offered) + " samples a pixel here");
-  const int samples = std::min(options.Samples, offered);
-  if (samples > 1)
-    viewer.AttachOffscreen(options.DrawWidth(), options.DrawHeight(), {samples, options.Alpha});
 }
 
 std::shared_ptr<const TPixels> TFrameReader::Current() {

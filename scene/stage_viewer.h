@@ -47,9 +47,11 @@ using TBuffersToClear = TSet<TBufferToClear>;
 
 // What an off-screen surface draws with beyond colour and depth: samples a pixel for smooth
 // edges (0 or 1: one), and an alpha channel for pictures with a transparent background.
+// SamplesAtMost takes as many samples as OpenGL offers when that is fewer, instead of failing.
 struct TOffscreenFormat {
   int Samples = 0;
   bool Alpha = false;
+  bool SamplesAtMost = false;
 };
 
 class TGLStageViewer : public TComponent, private TViewerWindowClient {

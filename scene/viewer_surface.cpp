@@ -69,14 +69,15 @@ void TGLStageViewer::AttachOffscreen(int width, int height, TOffscreenFormat for
   std::string failure;
   WithContext([&] {
     m_MaxOffscreenSamples = std::max(1, TMultisampleFramebuffer::MaxSamples());
-    if (format.Samples <= 1)
+    const int samples = format.SamplesAtMost ? std::min(format.Samples, m_MaxOffscreenSamples) : format.Samples;
+    if (samples <= 1)
       return;
-    if (format.Samples > m_MaxOffscreenSamples)
+    if (samples > m_MaxOffscreenSamples)
       failure = "OpenGL draws off-screen with at most " + std::to_string(m_MaxOffscreenSamples) +
-                " samples a pixel here, not " + std::to_string(format.Samples);
-    else if (!m_Multisample.Create(width, height, format.Samples, m_StencilTest))
+                " samples a pixel here, not " + std::to_string(samples);
+    else if (!m_Multisample.Create(width, height, samples, m_StencilTest))
       failure = "OpenGL cannot make a multisampled framebuffer of " + std::to_string(width) + "x" +
-                std::to_string(height) + " with " + std::to_string(format.Samples) + " samples";
+                std::to_string(height) + " with " + std::to_string(samples) + " samples";
   });
   if (!failure.empty())
     throw EOpenGLError(failure);
