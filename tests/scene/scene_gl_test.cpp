@@ -7,6 +7,7 @@
 #include "materials/lib_material.h"
 #include "materials/material_library.h"
 #include "materials/picture_image.h"
+#include "opengl/opengl_error.h"
 #include "opengl/rendering_context.h"
 #include "scene/camera.h"
 #include "scene/light_source.h"
@@ -90,6 +91,30 @@ TEST(SceneOnMesa, ALitObjectColoursItsPixelsAndTheBackgroundKeepsTheClearColour)
   EXPECT_EQ(TLitScene::At(frame, kSize / 2 + 16, kSize / 2), centre);
   EXPECT_EQ(TLitScene::At(frame, kSize / 2 + 22, kSize / 2), (TPixel{0, 0, 255}));
   EXPECT_EQ(s.Quad.Emitted, 1);
+}
+
+// More samples than OpenGL offers fail; allowed fewer, the surface takes as many as OpenGL
+// offers, and the edges of a turned square show them as colours between red and blue.
+TEST(SceneOnMesa, OffscreenSamplesPastWhatOpenGLOffersFailOrTakeTheMost) {
+  TLitScene s;
+  s.Quad.SetRollAngle(20);
+  const int offered = s.Viewer.MaxOffscreenSamples();
+  ASSERT_GT(offered, 1);
+  EXPECT_THROW(s.Viewer.AttachOffscreen(kSize, kSize, {offered + 1}), EOpenGLError);
+  const auto mixedPixels = [&s] {
+    const auto frame = s.Frame();
+    int mixed = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const TPixel p = TLitScene::At(frame, x, y);
+        mixed += p[0] > 30 && p[0] < 170 && p[2] > 30 && p[2] < 170;
+      }
+    return mixed;
+  };
+  s.Viewer.AttachOffscreen(kSize, kSize, {1});
+  EXPECT_EQ(mixedPixels(), 0);
+  s.Viewer.AttachOffscreen(kSize, kSize, {offered + 1, false, true});
+  EXPECT_GT(mixedPixels(), 40);
 }
 
 TEST(SceneOnMesa, ALightMovedBehindTheObjectDarkensIt) {
