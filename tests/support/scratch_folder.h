@@ -15,8 +15,8 @@ public:
   TScratchFolder() {
     const auto *test = testing::UnitTest::GetInstance()->current_test_info();
     // ctest runs the cases side by side as processes of their own: the process keeps them apart.
-    std::string name = "titlefly_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" +
-                       std::to_string(getpid());
+    std::string name =
+        "titlefly_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" + std::to_string(getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     m_Path = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(m_Path);
