@@ -1,11 +1,16 @@
 #include "animation/title_player.h"
 
+#include "components/collection.h"
+#include "components/properties.h"
 #include "fonts/cp1251.h"
+#include "materials/picture_image.h"
 #include "opengl/entry_points.h"
 #include "scene/camera.h"
 #include "scene/stage_viewer.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -19,6 +24,44 @@ TGLCamera *FirstCamera(const TComponent &root) {
     if (auto *camera = dynamic_cast<TGLCamera *>(root.Components(i)))
       return camera;
   return nullptr;
+}
+
+// Every picture file image in object and what it owns through its published properties.
+void ForEachPictureFile(TPersistent &object, const std::function<void(TGLPicFileImage &)> &visit) {
+  if (auto *image = dynamic_cast<TGLPicFileImage *>(&object))
+    visit(*image);
+  TPropertyPublisher publisher;
+  object.PublishProperties(publisher);
+  for (const TPropertyInfo &property : publisher.Properties()) {
+    if (property.Kind == TPropertyKind::pkObject && property.Object)
+      ForEachPictureFile(*property.Object, visit);
+    if (property.Kind == TPropertyKind::pkCollection && property.Collection)
+      for (int i = 0; i < property.Collection->Count(); ++i)
+        ForEachPictureFile(property.Collection->Items(i), visit);
+  }
+  if (auto *component = dynamic_cast<TComponent *>(&object))
+    for (int i = 0; i < component->ComponentCount(); ++i)
+      ForEachPictureFile(*component->Components(i), visit);
+}
+
+// A picture a title names is looked for beside the title first, then in the working folder
+// (titles written for the program's folder name files/1.bmp from there); one in neither
+// fails the load instead of the first frame.
+void FindPictures(TComponent &root, const std::string &fileName) {
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+  ForEachPictureFile(root, [&](TGLPicFileImage &image) {
+    const std::filesystem::path name = image.PictureFileName();
+    if (name.empty())
+      return;
+    std::error_code error;
+    if (name.is_relative() && std::filesystem::is_regular_file(folder / name, error)) {
+      image.SetPictureFileName((folder / name).lexically_normal().string());
+      return;
+    }
+    if (!std::filesystem::is_regular_file(name, error))
+      throw ETitleError(fileName, {1, 1},
+                        "the picture '" + name.string() + "' is neither beside the title nor in the working folder");
+  });
 }
 
 } // namespace
@@ -65,6 +108,7 @@ TTitleFrustum TitleFrustum(const TGLCamera &camera, int width, int height, int d
 
 TTitle LoadTitle(const std::string &fileName, std::span<const TFieldSetting> settings) {
   TTitle title = ReadTitleFile(fileName, settings);
+  FindPictures(*title.Root, fileName);
   const TTitleView view = TitleView(*title.Root);
   if (!view.Camera)
     throw ETitleError(fileName, {1, 1}, "the title has no camera to look through (a TGLCamera in its stage)");

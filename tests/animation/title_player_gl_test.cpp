@@ -9,6 +9,7 @@
 #include "scene/stage_viewer.h"
 
 #include "tests/support/image_compare.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,59 @@ TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
     EXPECT_GT(lit, 100);
   }
   std::filesystem::current_path(previous);
+}
+
+// A picture the title names is found beside the title, whatever the working folder; one found
+// nowhere fails the load, naming it.
+TEST_F(TitlePlayerOnMesa, PicturesAreFoundBesideTheTitle) {
+  RegisterTitleClasses();
+  const TScratchFolder scratch;
+  const std::filesystem::path top = std::filesystem::absolute(TITLEFLY_EXAMPLE_TITLES).parent_path().parent_path();
+  std::filesystem::create_directory(scratch.File("pictures"));
+  std::filesystem::copy_file(top / "files" / "1.bmp", scratch.File("pictures/floor.bmp"));
+  const auto title = [&](const char *picture) {
+    return scratch.Write("floor.title", std::string(R"(object Title: TTitleRoot
+  object Stage: TGLStage
+    object Camera1: TGLCamera
+      FocalLength = 254
+      Position.Z = 10
+    end
+    object Floor: TCube
+      CubeSize = {0000A0410000A041CDCCCC3D}
+      Material.FrontProperties.Emission.Color = {0000803F0000803F0000803F0000803F}
+      Material.Texture.ImageClassName = 'TGLPicFileImage'
+      Material.Texture.Image.PictureFileName = ')") +
+                                            picture + R"('
+      Material.Texture.Disabled = False
+    end
+  end
+end
+animation
+end
+)");
+  };
+  // Elsewhere than the title's folder, and back whatever happens.
+  struct TWorkingFolderKept {
+    TWorkingFolderKept() = default;
+    TWorkingFolderKept(const TWorkingFolderKept &) = delete;
+    TWorkingFolderKept &operator=(const TWorkingFolderKept &) = delete;
+    ~TWorkingFolderKept() { std::filesystem::current_path(Previous); }
+    std::filesystem::path Previous = std::filesystem::current_path();
+  } const kept;
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  TOffscreenPlayer player(64, 36);
+  player.Player().Show(LoadTitle(title("pictures/floor.bmp")));
+  const TPicture picture = player.Draw(0);
+  std::set<int> greys;
+  for (int x = 0; x < picture.Width; ++x)
+    greys.insert(picture.Grey(x, picture.Height / 2));
+  EXPECT_GT(greys.size(), 8u) << "the floor's picture, not a plain colour";
+  try {
+    LoadTitle(title("nowhere.bmp"));
+    ADD_FAILURE() << "a missing picture loaded";
+  } catch (const ETitleError &error) {
+    EXPECT_EQ(error.What(), "the picture 'nowhere.bmp' is neither beside the title nor in the working folder");
+  }
 }
 
 TEST(TitleFrustum, TheDesignSizeGetsTheCameraOwnProjection) {
