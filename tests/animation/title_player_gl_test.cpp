@@ -10,6 +10,7 @@
 
 #include "tests/support/image_compare.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/working_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -244,8 +245,7 @@ end
 TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
   RegisterTitleClasses();
   const std::filesystem::path examples = std::filesystem::absolute(TITLEFLY_EXAMPLE_TITLES);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(examples.parent_path().parent_path());
+  const TWorkingFolder top(examples.parent_path().parent_path());
   for (const auto &entry : std::filesystem::directory_iterator(examples)) {
     SCOPED_TRACE(entry.path().string());
     TOffscreenPlayer player(192, 108);
@@ -256,7 +256,6 @@ TEST_F(TitlePlayerOnMesa, TheExampleTitlesPlay) {
       lit += picture.Rgba[i] + picture.Rgba[i + 1] + picture.Rgba[i + 2] > 96;
     EXPECT_GT(lit, 100);
   }
-  std::filesystem::current_path(previous);
 }
 
 // A picture the title names is found beside the title, whatever the working folder; one found
@@ -288,15 +287,7 @@ animation
 end
 )");
   };
-  // Elsewhere than the title's folder, and back whatever happens.
-  struct TWorkingFolderKept {
-    TWorkingFolderKept() = default;
-    TWorkingFolderKept(const TWorkingFolderKept &) = delete;
-    TWorkingFolderKept &operator=(const TWorkingFolderKept &) = delete;
-    ~TWorkingFolderKept() { std::filesystem::current_path(Previous); }
-    std::filesystem::path Previous = std::filesystem::current_path();
-  } const kept;
-  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  const TWorkingFolder elsewhere(std::filesystem::temp_directory_path());
   TOffscreenPlayer player(64, 36);
   player.Player().Show(LoadTitle(title("pictures/floor.bmp")));
   const TPicture picture = player.Draw(0);

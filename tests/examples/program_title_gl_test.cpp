@@ -6,6 +6,7 @@
 #include "animation/title_player.h"
 #include "pictures/bitmap.h"
 #include "tests/support/image_compare.h"
+#include "tests/support/working_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,6 @@ constexpr int kHeight = 225;
 // The program's own picture tests' tolerance: the small differences of rasterisation, not a
 // moved, missing or recoloured object.
 constexpr TImageThresholds kLimits{.Mean = 1.99, .Outlier = 48, .Outliers = kWidth * kHeight / 100 - 1};
-
-// Both read files/1.bmp from the working folder, the source tree's top.
-class TInSourceFolder {
-public:
-  TInSourceFolder() { std::filesystem::current_path(TITLEFLY_SOURCE_DIR); }
-  ~TInSourceFolder() { std::filesystem::current_path(m_Previous); }
-  TInSourceFolder(const TInSourceFolder &) = delete;
-  TInSourceFolder &operator=(const TInSourceFolder &) = delete;
-
-private:
-  std::filesystem::path m_Previous = std::filesystem::current_path();
-};
 
 TImage Picture(TGLStageViewer &viewer) {
   TBitmap bitmap;
@@ -54,7 +43,8 @@ std::map<int, TImage> ProgramPictures(const std::vector<int> &ticks) {
 }
 
 TEST(ProgramTitle, AtEachTickTheTitleShowsWhatTheProgramDraws) {
-  const TInSourceFolder folder;
+  // Both read files/1.bmp from the working folder, the source tree's top.
+  const TWorkingFolder folder{TITLEFLY_SOURCE_DIR};
   const std::vector<int> ticks = {
       10,  // the big letter half way in
       25,  // the second piece on its way
